@@ -1,0 +1,16 @@
+# Every library comes from Debian's packages (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(glm REQUIRED)
+pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
+
+if(CORVEL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(CORVEL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

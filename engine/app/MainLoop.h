@@ -1,0 +1,32 @@
+#pragma once
+// Steps a world until it asks to quit, a time or frame limit is reached, or a stop is
+// requested (a signal). Frame times come from the steady clock, or are fixed for scripted runs;
+// either way the world sees them only as the frame's duration.
+
+#include <atomic>
+#include <cstdint>
+
+namespace corvel {
+
+class World;
+
+struct MainLoopOptions {
+  double seconds = -1;     // stop after this much real time; < 0: no limit
+  int64_t frames = -1;     // stop after this many frames; < 0: no limit
+  float fixedFrameTime = 0;  // > 0: every frame lasts this long and the loop does not sleep
+  int defaultFrameRate = 60;  // pacing when the application sets no target frame rate
+};
+
+class MainLoop {
+public:
+  // Runs until a limit, Application::Quit or RequestStop; returns the application's exit code.
+  static int Run(World& world, const MainLoopOptions& options);
+  // Safe to call from a signal handler.
+  static void RequestStop() { stop_.store(true); }
+  static bool StopRequested() { return stop_.load(); }
+
+private:
+  static std::atomic<bool> stop_;
+};
+
+}  // namespace corvel

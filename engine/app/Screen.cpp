@@ -1,0 +1,9 @@
+#include "engine/app/Screen.h"
+
+#include "engine/core/World.h"
+
+namespace corvel {
+
+Screen& Screen::Get() { return CurrentWorld().Service<Screen>(); }
+
+}  // namespace corvel

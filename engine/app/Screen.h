@@ -1,0 +1,14 @@
+#pragma once
+// The size of the screen the world draws to, in pixels. The window sets it; headless runs take
+// it from the command line so overlays lay out as they would on a device.
+
+namespace corvel {
+
+struct Screen {
+  int width = 1280;
+  int height = 720;
+
+  static Screen& Get();
+};
+
+}  // namespace corvel

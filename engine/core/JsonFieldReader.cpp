@@ -18,6 +18,7 @@ const json* JsonFieldReader::Next(std::string_view name) {
     return &(*top.node)[top.nextIndex++];
   }
   if (!top.node->is_object()) return nullptr;
+  top.seen.push_back(name);
   auto it = top.node->find(name);
   return it == top.node->end() ? nullptr : &*it;
 }
@@ -99,7 +100,23 @@ bool JsonFieldReader::BeginRecord(std::string_view name) {
   return true;
 }
 
-void JsonFieldReader::EndRecord() { stack_.pop_back(); }
+void JsonFieldReader::EndRecord() {
+  ReportUnknown(stack_.back());
+  stack_.pop_back();
+}
+
+void JsonFieldReader::ReportUnknownFields() {
+  if (stack_.size() == 1) ReportUnknown(stack_.front());
+}
+
+void JsonFieldReader::ReportUnknown(const Frame& frame) {
+  if (!frame.node->is_object()) return;
+  for (const auto& [key, value] : frame.node->items()) {
+    bool known = false;
+    for (std::string_view name : frame.seen) known = known || name == key;
+    if (!known) LogWarning(Str("Unknown field '", key, "' in ", origin_, "; ignored"));
+  }
+}
 
 bool JsonFieldReader::BeginArray(std::string_view name, size_t& size) {
   const json* j = Next(name);

@@ -19,6 +19,10 @@ public:
 
   JsonFieldReader(const nlohmann::json& fields, Resolver resolver, std::string origin);
 
+  // Warns about keys of the top-level object that no field asked for (a misspelt name in a
+  // scene or template file). Records report theirs when they end.
+  void ReportUnknownFields();
+
   bool IsReading() const override { return true; }
   void Bool(std::string_view name, bool& value) override;
   void Int(std::string_view name, int64_t& value) override;
@@ -34,8 +38,10 @@ public:
 private:
   struct Frame {
     const nlohmann::json* node;
-    size_t nextIndex = 0;  // for arrays
+    size_t nextIndex = 0;                // for arrays
+    std::vector<std::string_view> seen;  // for objects
   };
+  void ReportUnknown(const Frame& frame);
   const nlohmann::json* Next(std::string_view name);
   void Mismatch(std::string_view name, const char* expected);
 

@@ -69,6 +69,7 @@ ObjectTree ObjectTreeBuilder::Snapshot(const GameObject& root) {
   ObjectTree tree;
   tree.origin = root.Name();
   tree.pathsFromRoot = true;
+  tree.fromSnapshot = true;
   std::unordered_map<const GameObject*, int> index;
   std::vector<const GameObject*> sources;
 
@@ -318,6 +319,7 @@ std::vector<GameObject*> ObjectTreeBuilder::Build(World& world, const ObjectTree
       };
       JsonFieldReader reader(cn.fields, resolve, Str(tree.origin, " (", node.name, "/", cn.type->name, ")"));
       c->Fields(reader);
+      if (!tree.fromSnapshot) reader.ReportUnknownFields();
       c->enabled_ = cn.enabled;
     }
   }

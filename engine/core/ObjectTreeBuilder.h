@@ -52,6 +52,7 @@ struct ObjectTree {
   std::vector<Ref<Object>> externals;
   std::string origin;             // for messages: the file or the copied object
   bool pathsFromRoot = false;     // template: paths start below node 0
+  bool fromSnapshot = false;      // taken from live objects: every field name is known
 };
 
 class ObjectTreeBuilder {

@@ -102,9 +102,13 @@ void SceneManager::Activate(Scene& scene, std::vector<GameObject*>& objects, Loa
   scene.loaded_ = true;
   if (mode == LoadSceneMode::Single || !active_) active_ = &scene;
   if (mode == LoadSceneMode::Single) world_.clock_.MarkLevelLoaded();
+  // Every object of the scene is active before the first one wakes, so an Awake finds the
+  // objects of later roots too.
   for (GameObject* go : objects) go->state_ = GameObject::State::Live;
   for (GameObject* go : objects)
-    if (go->IsAlive() && !go->transform().Parent()) world_.ActivateNew(*go);
+    if (!go->transform().Parent()) go->RefreshActiveInHierarchy();
+  for (GameObject* go : objects)
+    if (go->IsAlive() && !go->transform().Parent()) world_.Activate(*go);
   sceneLoaded.Raise(scene, mode);
 }
 

@@ -85,21 +85,16 @@ void World::Register(Component& c) {
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
-  if (!original.IsAlive()) {
-    LogError("The object to instantiate is null or destroyed");
-    return nullptr;
-  }
-  Scope scope(*this);
-  ObjectTree tree = ObjectTreeBuilder::Snapshot(original);
-  Scene* scene = parent ? parent->gameObject().scene_ : &scenes_.SceneForNewObjects();
-  std::vector<GameObject*> objects = ObjectTreeBuilder::Build(*this, tree, GameObject::State::Live, scene, parent);
-  if (objects.empty()) return nullptr;
-  ActivateNew(*objects.front());
-  return objects.front();
+  return Copy(original, parent, nullptr, nullptr);
 }
 
 GameObject* World::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                                Transform* parent) {
+  return Copy(original, parent, &position, &rotation);
+}
+
+GameObject* World::Copy(const GameObject& original, Transform* parent, const Vector3* position,
+                        const Quaternion* rotation) {
   if (!original.IsAlive()) {
     LogError("The object to instantiate is null or destroyed");
     return nullptr;
@@ -109,7 +104,7 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3& positi
   Scene* scene = parent ? parent->gameObject().scene_ : &scenes_.SceneForNewObjects();
   std::vector<GameObject*> objects = ObjectTreeBuilder::Build(*this, tree, GameObject::State::Live, scene, parent);
   if (objects.empty()) return nullptr;
-  objects.front()->transform_->SetPositionAndRotation(position, rotation);
+  if (position) objects.front()->transform_->SetPositionAndRotation(*position, *rotation);
   ActivateNew(*objects.front());
   return objects.front();
 }

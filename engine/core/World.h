@@ -142,6 +142,7 @@ private:
   };
 
   GameObject* NewObject(std::string name, GameObject::State state);
+  GameObject* Copy(const GameObject& original, Transform* parent, const Vector3* position, const Quaternion* rotation);
   void Register(Component& component);
   // Runs Awake/OnEnable for an object and its subtree that just became active in the hierarchy.
   void Activate(GameObject& root);

@@ -53,10 +53,9 @@ void CharacterManager::SetupCharacter(const CharacterSaveData& character) {
 
 void CharacterManager::SetCharacter() { ApplySelected(true); }
 
-void CharacterManager::RemoveCharacter(const CharacterSaveData& character) {
+void CharacterManager::RemoveCharacter([[maybe_unused]] const CharacterSaveData& character) {
   if (!Corvel::Get().playerSave) return;
   // The save store deletes the character; arrives with the save store.
-  (void)character;
 }
 
 void CharacterManager::ApplySelected(bool log) {

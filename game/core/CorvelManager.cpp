@@ -10,26 +10,6 @@
 
 namespace corvel {
 
-namespace {
-
-// A scene wakes root by root, so while an early root wakes, objects of later roots are not yet
-// active in the hierarchy; their own flags already say whether they will be.
-bool ActiveByOwnFlags(const GameObject& object) {
-  for (const Transform* t = &object.transform(); t; t = t->Parent())
-    if (!t->gameObject().ActiveSelf()) return false;
-  return true;
-}
-
-// The one live instance of T, whether or not its object has woken yet.
-template <class T>
-T* FindManager(const World& world) {
-  for (T* candidate : world.FindObjectsOfType<T>(true))
-    if (ActiveByOwnFlags(candidate->gameObject())) return candidate;
-  return nullptr;
-}
-
-}  // namespace
-
 void CorvelManager::Fields(FieldVisitor& v) {
   Component::Fields(v);
   v("IsMobile", IsMobile);
@@ -42,9 +22,9 @@ void CorvelManager::Awake() {
   // GameNetwork, ItemManager, ItemCrafterManager, PlayerManager, PlayerSave, AIManager,
   // PlayerHUDCanvas and DedicatedManager join here as their classes are written; their slots
   // stay empty until then.
-  corvel.gameManager = FindManager<GameManager>(world());
-  corvel.characterManager = FindManager<CharacterManager>(world());
-  corvel.levelManager = FindManager<LevelManager>(world());
+  corvel.gameManager = world().FindObjectOfType<GameManager>();
+  corvel.characterManager = world().FindObjectOfType<CharacterManager>();
+  corvel.levelManager = world().FindObjectOfType<LevelManager>();
   corvel.GameKeyVersion = Application::Get().version;
   corvel.IsMobile = IsMobile;
 }

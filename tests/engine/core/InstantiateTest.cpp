@@ -133,13 +133,16 @@ TEST_F(InstantiateTest, BadFilesAreReportedAndLoseNothing) {
   EXPECT_EQ(CountLogs("templates/missing.json not found", LogLevel::Error), 1);
 
   assets["templates/odd.json"] = R"({"name": "odd", "components": [
-    {"type": "NoSuchComponent"}, {"type": "Holder", "Count": "many", "Offset": [1, 2]}]})";
+    {"type": "NoSuchComponent"}, {"type": "Holder", "Count": "many", "Offset": [1, 2], "Cuont": 3,
+     "Presets": [{"LevelName": "x", "MinimapSzie": 5}]}]})";
   GameObject* odd = world.LoadTemplate("templates/odd.json");
   ASSERT_NE(odd, nullptr);
   EXPECT_EQ(CountLogs("Unknown component type 'NoSuchComponent'", LogLevel::Error), 1);
   EXPECT_EQ(odd->GetComponent<Holder>()->Count, 0);
   EXPECT_EQ(CountLogs("Field 'Count'", LogLevel::Warning), 1);
   EXPECT_EQ(CountLogs("Field 'Offset'", LogLevel::Warning), 1);
+  EXPECT_EQ(CountLogs("Unknown field 'Cuont'", LogLevel::Warning), 1) << "a misspelt name is reported";
+  EXPECT_EQ(CountLogs("Unknown field 'MinimapSzie'", LogLevel::Warning), 1) << "also inside records";
 
   assets["templates/loop.json"] = R"({"name": "loop", "children": [{"template": "templates/loop.json"}]})";
   EXPECT_NE(world.LoadTemplate("templates/loop.json"), nullptr);

@@ -6,6 +6,7 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(glm REQUIRED)
 pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 
 if(CORVEL_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -8,6 +8,7 @@ packages=(
   libbullet-dev librecast-dev libenet-dev libsqlite3-dev nlohmann-json3-dev
   libphysfs-dev libtweeny-dev libcli11-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth libgl1-mesa-dri
 )
 

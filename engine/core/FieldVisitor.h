@@ -148,9 +148,12 @@ void Visit(FieldVisitor& v, std::string_view name, T& value) {
 
 }  // namespace fields
 
+// Found through argument-dependent lookup as well, so a module can add field types of its own
+// (a Visit overload in the type's namespace).
 template <class T>
 void FieldVisitor::operator()(std::string_view name, T& value) {
-  fields::Visit(*this, name, value);
+  using fields::Visit;
+  Visit(*this, name, value);
 }
 
 }  // namespace corvel

@@ -39,6 +39,8 @@ public:
 
   // A template's prototype tree: never active, never updated, copied by Instantiate.
   bool IsPrototype() const { return state_ == State::Prototype; }
+  // For a template's prototype root: the template's path under assets/; empty otherwise.
+  const std::string& TemplatePath() const { return templatePath_; }
 
   Transform& transform() const { return *transform_; }
   World& world() const { return *world_; }
@@ -103,6 +105,7 @@ private:
   World* world_;
   Scene* scene_ = nullptr;
   std::string name_;
+  std::string templatePath_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;

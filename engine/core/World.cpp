@@ -136,6 +136,7 @@ GameObject* World::LoadTemplate(std::string_view path) {
     return nullptr;
   }
   std::vector<GameObject*> objects = ObjectTreeBuilder::Build(*this, tree, GameObject::State::Prototype, nullptr, nullptr);
+  objects.front()->templatePath_ = key;
   templates_[key] = objects.front();
   return objects.front();
 }

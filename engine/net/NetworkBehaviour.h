@@ -1,0 +1,135 @@
+#pragma once
+// Base of every networked component. It knows which side it runs on, holds the sync vars that
+// register themselves on construction, and sends commands and calls:
+//
+//   void DamageManager::CmdOnDead(int killer, int me, std::string killtype) {
+//     if (SendCommand(&DamageManager::CmdOnDead, "CmdOnDead", killer, me, killtype)) return;
+//     RpcODead(killer, me, killtype);          // the body: runs on the server
+//   }
+//
+// SendCommand returns true when the call went elsewhere (or was refused) and false when the
+// body is to run here. A command called on the server runs at once; a call to all (ClientRpc)
+// or to one client (TargetRpc) runs where it is received, the host's own client included.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/net/NetCodec.h"
+#include "engine/net/NetOperationTable.h"
+#include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkWriter.h"
+
+namespace corvel::net {
+
+class NetworkConnection;
+class NetworkReader;
+class SyncVarBase;
+
+class NetworkBehaviour : public Component {
+public:
+  bool IsServer() const;
+  bool IsClient() const;
+  bool IsLocalPlayer() const;
+  bool HasAuthority() const;
+  NetId netId() const;
+  NetworkIdentity* Identity() const;
+  NetworkConnection* ConnectionToClient() const;
+  NetworkConnection* ConnectionToServer() const;
+
+  // Seconds between two state sends of this component (at most once per interval).
+  float SendInterval() const { return sendInterval_; }
+
+  virtual void OnStartServer() {}
+  virtual void OnStartClient() {}
+  virtual void OnStartLocalPlayer() {}
+  virtual void OnStartAuthority() {}
+  virtual void OnStopAuthority() {}
+  // When the object's network identity goes (on the server and on clients), unless the
+  // application is quitting.
+  virtual void OnNetworkDestroy() {}
+
+  // State. The default writes the sync vars: all of them for a new object, else a change mask
+  // and the changed ones.
+  virtual void OnSerialize(NetworkWriter& writer, bool initialState);
+  virtual void OnDeserialize(NetworkReader& reader, bool initialState);
+  uint64_t DirtyBits() const { return dirtyBits_; }
+  void SetDirtyBit(uint64_t bit) { dirtyBits_ |= bit; }
+  void ClearDirtyBits() { dirtyBits_ = 0; }
+  const std::vector<SyncVarBase*>& SyncVars() const { return syncVars_; }
+
+  static void NetOperations(NetOperationTable&) {}
+  // Every networked class overrides this to return NetOperationTable::Of<ItsClass>().
+  virtual const NetOperationTable& Operations() const { return NetOperationTable::Of<NetworkBehaviour>(); }
+
+protected:
+  template <class C, class... Args, class... Values>
+  bool SendCommand(void (C::*)(Args...), std::string_view name, Values&&... values);
+  template <class C, class... Args, class... Values>
+  bool SendRpc(void (C::*)(Args...), std::string_view name, Values&&... values);
+  template <class C, class... Args, class... Values>
+  bool SendTargetRpc(void (C::*)(NetworkConnection*, Args...), std::string_view name, NetworkConnection* target,
+                     Values&&... values);
+
+  float sendInterval_ = 0.1f;
+
+private:
+  friend class SyncVarBase;
+  friend class NetworkServer;
+  friend class NetworkClient;
+
+  enum class Gate { RunHere, Send, Refused };
+  // Side checks shared by the templates: whether to run the body here, send, or drop the call.
+  Gate CommandGate(std::string_view name) const;
+  Gate RpcGate(std::string_view name);
+  Gate TargetRpcGate(std::string_view name, NetworkConnection* target);
+  void SendOperation(NetOpKind kind, std::string_view name, NetworkConnection* target, const NetworkWriter& args);
+
+  std::vector<SyncVarBase*> syncVars_;
+  uint64_t dirtyBits_ = 0;
+  double lastSendTime_ = -1e9;
+  uint32_t invoking_ = 0;  // the operation the receive path is running now
+};
+
+template <class... Args, class... Values>
+void EncodeArguments(NetworkWriter& writer, Values&&... values) {
+  static_assert(sizeof...(Args) == sizeof...(Values), "wrong number of arguments for the operation");
+  (NetCodec<std::decay_t<Args>>::Write(writer, static_cast<std::decay_t<Args>>(values)), ...);
+}
+
+template <class C, class... Args, class... Values>
+bool NetworkBehaviour::SendCommand(void (C::*)(Args...), std::string_view name, Values&&... values) {
+  const Gate gate = CommandGate(name);
+  if (gate != Gate::Send) return gate == Gate::Refused;
+  NetworkWriter args;
+  EncodeArguments<Args...>(args, std::forward<Values>(values)...);
+  SendOperation(NetOpKind::Command, name, nullptr, args);
+  return true;
+}
+
+template <class C, class... Args, class... Values>
+bool NetworkBehaviour::SendRpc(void (C::*)(Args...), std::string_view name, Values&&... values) {
+  const Gate gate = RpcGate(name);
+  if (gate != Gate::Send) return gate == Gate::Refused;
+  NetworkWriter args;
+  EncodeArguments<Args...>(args, std::forward<Values>(values)...);
+  SendOperation(NetOpKind::ClientRpc, name, nullptr, args);
+  return true;
+}
+
+template <class C, class... Args, class... Values>
+bool NetworkBehaviour::SendTargetRpc(void (C::*)(NetworkConnection*, Args...), std::string_view name,
+                                     NetworkConnection* target, Values&&... values) {
+  const Gate gate = TargetRpcGate(name, target);
+  if (gate != Gate::Send) return gate == Gate::Refused;
+  NetworkWriter args;
+  EncodeArguments<Args...>(args, std::forward<Values>(values)...);
+  SendOperation(NetOpKind::TargetRpc, name, target, args);
+  return true;
+}
+
+}  // namespace corvel::net

@@ -1,0 +1,64 @@
+#pragma once
+// One connection as the multiplayer layer sees it: on the server, a client (remote, or the host's
+// own local client); on a client, its connection to the server.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/net/Transport.h"
+
+namespace corvel {
+class GameObject;
+}
+
+namespace corvel::net {
+
+class NetworkIdentity;
+class NetworkWriter;
+
+class NetworkConnection {
+public:
+  // A remote connection over `transport` (known there as `transportId`); a local one
+  // (transport null) queues into `localQueue`. The layer's ids are 0 for the host's own client
+  // and 1 and up for remote ones.
+  NetworkConnection(ConnectionId id, ConnectionId transportId, std::string address, Transport* transport,
+                    bool toServer, std::vector<std::vector<uint8_t>>* localQueue);
+
+  ConnectionId Id() const { return id_; }
+  const std::string& Address() const { return address_; }
+  bool IsLocal() const { return transport_ == nullptr; }
+  // A client's connection to its server (as opposed to a server's connection to a client).
+  bool IsToServer() const { return toServer_; }
+  bool IsReady() const { return ready_; }
+  void SetReady(bool ready) { ready_ = ready; }
+
+  // Sends one framed message of `type` on `channel`. False when it could not be queued.
+  bool Send(uint16_t type, const NetworkWriter& payload, int channel = 0);
+  bool SendBytes(std::span<const uint8_t> framed, int channel);
+  void Disconnect(const std::string& reason);
+
+  GameObject* PlayerObject() const { return player_.Get(); }
+  void SetPlayerObject(GameObject* player);
+  // Objects this connection has authority over, its player object among them.
+  std::vector<Ref<NetworkIdentity>>& Owned() { return owned_; }
+
+  // Counts malformed messages; true once the connection has sent too many to keep.
+  bool NoteMalformed();
+
+private:
+  ConnectionId id_;
+  ConnectionId transportId_;
+  std::string address_;
+  Transport* transport_;
+  bool toServer_;
+  bool ready_ = false;
+  std::vector<std::vector<uint8_t>>* localQueue_;
+  Ref<GameObject> player_;
+  std::vector<Ref<NetworkIdentity>> owned_;
+  int malformed_ = 0;
+};
+
+}  // namespace corvel::net

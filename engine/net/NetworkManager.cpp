@@ -1,0 +1,256 @@
+#include "engine/net/NetworkManager.h"
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/net/NetworkReader.h"
+
+namespace corvel::net {
+
+namespace {
+
+struct ManagerSlot {
+  Ref<NetworkManager> manager;
+};
+
+int ErrorFor(const std::string& reason) {
+  if (reason == "timeout") return static_cast<int>(NetworkError::Timeout);
+  if (reason == "refused") return static_cast<int>(NetworkError::WrongHost);
+  return static_cast<int>(NetworkError::BadMessage);
+}
+
+}  // namespace
+
+void NetworkManager::Fields(FieldVisitor& v) {
+  v("networkAddress", networkAddress);
+  v("networkPort", networkPort);
+  v("maxConnections", maxConnections);
+  v("onlineScene", onlineScene);
+  v("offlineScene", offlineScene);
+  v("playerPrefab", playerPrefab);
+  v("spawnPrefabs", spawnPrefabs);
+  v("autoCreatePlayer", autoCreatePlayer);
+  v("dontDestroyOnLoad", dontDestroyOnLoad);
+}
+
+NetworkManager* NetworkManager::Get() { return CurrentWorld().Service<ManagerSlot>().manager.Get(); }
+
+void NetworkManager::Awake() {
+  ManagerSlot& slot = world().Service<ManagerSlot>();
+  if (slot.manager && slot.manager.Get() != this) {
+    LogWarning(Str("A second network manager on '", Name(), "'; the first one stays in charge"));
+    return;
+  }
+  slot.manager = this;
+  inCharge_ = true;
+  if (dontDestroyOnLoad && !transform().Parent()) world().DontDestroyOnLoad(&gameObject());
+  RegisterSpawnables();
+  sceneToken_ = world().Scenes().sceneLoaded.Subscribe(
+      [this](Scene& scene, LoadSceneMode) { OnSceneLoaded(scene.Name()); });
+}
+
+void NetworkManager::OnDestroy() {
+  world().Scenes().sceneLoaded.Unsubscribe(sceneToken_);
+  if (inCharge_ && IsNetworkActive()) StopHost();
+}
+
+void NetworkManager::RegisterSpawnables() {
+  NetworkSystem& net = Network();
+  if (playerPrefab) net.RegisterSpawnable(playerPrefab.Get());
+  for (const Ref<GameObject>& prefab : spawnPrefabs)
+    if (prefab) net.RegisterSpawnable(prefab.Get());
+}
+
+bool NetworkManager::IsServerActive() const { return Server().Active(); }
+bool NetworkManager::IsClientActive() const { return Client().Active(); }
+const std::string& NetworkManager::NetworkSceneName() const { return Server().SceneName(); }
+
+void NetworkManager::BindServer() {
+  NetworkServer& server = Server();
+  server.onConnect = [this](NetworkConnection& conn) {
+    if (static_cast<int>(Server().RemoteConnectionCount()) > maxConnections) {
+      LogWarning(Str("Connection ", conn.Id(), " refused: the server is full"));
+      conn.Disconnect("server full");
+      return;
+    }
+    OnServerConnect(conn);
+  };
+  server.onDisconnect = [this](NetworkConnection& conn, const std::string&) { OnServerDisconnect(conn); };
+  server.onReady = [this](NetworkConnection& conn) { OnServerReady(conn); };
+  server.onAddPlayer = [this](NetworkConnection& conn, int slot, NetworkReader& extra) {
+    OnServerAddPlayer(conn, slot, extra);
+  };
+  server.onRemovePlayer = [this](NetworkConnection& conn, int slot) { OnServerRemovePlayer(conn, slot); };
+}
+
+void NetworkManager::BindClient() {
+  NetworkClient& client = Client();
+  client.onConnect = [this](NetworkConnection& conn) {
+    clientConnected_ = true;
+    playerRequested_ = false;
+    OnClientConnect(conn);
+  };
+  client.onDisconnect = [this](const std::string& reason) {
+    const bool wasConnected = clientConnected_;
+    clientConnected_ = false;
+    playerRequested_ = false;
+    if (wasConnected) OnClientDisconnect(nullptr);
+    else OnClientError(nullptr, ErrorFor(reason));
+    OnStopClient();
+    if (!offlineScene.empty() && !IsServerActive()) world().Scenes().LoadScene(offlineScene);
+  };
+  client.onSceneChange = [this](const std::string& scene) {
+    if (Client().IsLocal()) return;  // the host's client shares the server's scene
+    pendingClientScene_ = scene;
+    if (world().Scenes().ActiveSceneName() == scene) {
+      // Already there (a client joining a lobby it is in): no reload.
+      pendingClientScene_.clear();
+      if (NetworkConnection* conn = Client().Connection()) OnClientSceneChanged(*conn);
+      return;
+    }
+    world().Scenes().LoadScene(scene);
+  };
+}
+
+bool NetworkManager::StartServerSide() {
+  if (IsServerActive()) {
+    LogWarning("The server is already running");
+    return false;
+  }
+  std::string error;
+  TransportLimits limits;
+  limits.maxConnections = maxConnections;
+  auto transport = Network().Factory().Listen(static_cast<uint16_t>(networkPort), DefaultChannels(), limits, error);
+  if (!transport) {
+    LogError(Str("Cannot host on port ", networkPort, ": ", error));
+    return false;
+  }
+  BindServer();
+  Server().Start(std::move(transport));
+  OnStartServer();
+  return true;
+}
+
+bool NetworkManager::StartHost() {
+  dedicated_ = false;
+  if (!StartServerSide()) return false;
+  BindClient();
+  Client().ConnectLocal(Server());
+  OnStartHost();
+  OnStartClient(Client());
+  if (!onlineScene.empty() && onlineScene != world().Scenes().ActiveSceneName()) ServerChangeScene(onlineScene);
+  return true;
+}
+
+bool NetworkManager::StartServer() {
+  const bool autoCreate = autoCreatePlayer;
+  autoCreatePlayer = false;  // the server's own client never asks for a character
+  const bool started = StartHost();
+  autoCreatePlayer = autoCreate;
+  dedicated_ = started;
+  return started;
+}
+
+bool NetworkManager::StartClient() {
+  if (IsClientActive()) {
+    LogWarning("The client is already running");
+    return false;
+  }
+  std::string error;
+  auto transport = Network().Factory().Connect(networkAddress, static_cast<uint16_t>(networkPort), DefaultChannels(),
+                                               TransportLimits{}, error);
+  if (!transport) {
+    LogError(Str("Cannot connect to ", networkAddress, ":", networkPort, ": ", error));
+    OnClientError(nullptr, static_cast<int>(NetworkError::DnsFailure));
+    return false;
+  }
+  BindClient();
+  Client().Connect(std::move(transport));
+  OnStartClient(Client());
+  return true;
+}
+
+void NetworkManager::StopClient() {
+  if (!IsClientActive()) return;
+  Client().Disconnect();
+}
+
+void NetworkManager::StopHost() {
+  const bool server = IsServerActive();
+  if (IsClientActive()) Client().Disconnect();
+  if (server) {
+    // What the server spawned goes with the session.
+    std::vector<GameObject*> spawned;
+    for (const auto& [id, ref] : Server().Spawned())
+      if (NetworkIdentity* identity = ref.Get(); identity && identity->SceneId == 0) spawned.push_back(&identity->gameObject());
+    Server().Stop();
+    for (GameObject* go : spawned) world().Destroy(go);
+    OnStopServer();
+    OnStopHost();
+    if (!offlineScene.empty()) world().Scenes().LoadScene(offlineScene);
+  }
+  dedicated_ = false;
+}
+
+void NetworkManager::ServerChangeScene(const std::string& scene) {
+  if (!IsServerActive()) {
+    LogWarning(Str("ServerChangeScene(", scene, ") without a running server"));
+    return;
+  }
+  pendingServerScene_ = scene;
+  Server().ChangeScene(scene);
+}
+
+void NetworkManager::OnSceneLoaded(const std::string& scene) {
+  if (IsServerActive() && scene == pendingServerScene_) {
+    pendingServerScene_.clear();
+    OnServerSceneChanged(scene);
+    if (Client().IsLocal() && Client().Connection()) OnClientSceneChanged(*Client().Connection());
+    return;
+  }
+  if (IsClientActive() && !Client().IsLocal() && scene == pendingClientScene_) {
+    pendingClientScene_.clear();
+    if (NetworkConnection* conn = Client().Connection()) OnClientSceneChanged(*conn);
+  }
+}
+
+void NetworkManager::OnServerAddPlayer(NetworkConnection& conn, int playerControllerId, NetworkReader&) {
+  if (!playerPrefab) {
+    LogError("The add-player request cannot be met: the network manager has no player template");
+    return;
+  }
+  if (conn.PlayerObject()) {
+    LogWarning(Str("Connection ", conn.Id(), " already has a player object (slot ", playerControllerId, ")"));
+    return;
+  }
+  GameObject* player = world().Instantiate(*playerPrefab, Vector3::Zero(), Quaternion::Identity());
+  if (player) Server().AddPlayerForConnection(conn, player);
+}
+
+void NetworkManager::OnServerRemovePlayer(NetworkConnection& conn, int) {
+  if (GameObject* player = conn.PlayerObject()) {
+    conn.SetPlayerObject(nullptr);
+    world().Destroy(player);
+  }
+}
+
+void NetworkManager::OnClientConnect(NetworkConnection&) {
+  // With an online scene the server's scene change comes next, and readiness follows the load.
+  if (!onlineScene.empty() && onlineScene != offlineScene && !Client().IsLocal()) return;
+  if (Client().IsLocal() && !onlineScene.empty() && onlineScene != world().Scenes().ActiveSceneName()) return;
+  if (NetworkConnection* conn = Client().Connection()) OnClientSceneChanged(*conn);
+}
+
+void NetworkManager::OnClientDisconnect(NetworkConnection*) { LogInfo("Disconnected from the server"); }
+
+void NetworkManager::OnClientError(NetworkConnection*, int errorCode) {
+  LogWarning(Str("Network client error ", errorCode));
+}
+
+void NetworkManager::OnClientSceneChanged(NetworkConnection&) {
+  NetworkClient& client = Client();
+  if (!client.IsReady()) client.Ready();
+  if (autoCreatePlayer && !playerRequested_) playerRequested_ = client.AddPlayer(0);
+}
+
+}  // namespace corvel::net

@@ -48,7 +48,6 @@ void NetworkClient::Disconnect() {
 }
 
 void NetworkClient::Close(const std::string& reason) {
-  const bool wasConnected = connection_ != nullptr;
   if (!local_) DestroyAllObjects();
   else
     for (auto& [id, ref] : spawned_)
@@ -65,7 +64,7 @@ void NetworkClient::Close(const std::string& reason) {
   transport_.reset();
   localInbox_.clear();
   malformed_ = 0;
-  if (wasConnected && onDisconnect) onDisconnect(reason);
+  if (onDisconnect) onDisconnect(reason);
 }
 
 void NetworkClient::DestroyAllObjects() {

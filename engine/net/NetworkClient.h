@@ -58,6 +58,7 @@ public:
   bool Send(uint16_t type, const NetworkWriter& payload, int channel = 0);
 
   std::function<void(NetworkConnection&)> onConnect;
+  // The connection closed, or (when none was made) the attempt failed.
   std::function<void(const std::string& reason)> onDisconnect;
   std::function<void(const std::string& scene)> onSceneChange;
 

@@ -28,6 +28,8 @@ bool NetworkConnection::SendBytes(std::span<const uint8_t> framed, int channel) 
 }
 
 void NetworkConnection::Disconnect(const std::string& reason) {
+  if (closing_) return;
+  closing_ = true;
   if (transport_) transport_->Disconnect(transportId_, reason);
 }
 

@@ -39,6 +39,8 @@ public:
   bool Send(uint16_t type, const NetworkWriter& payload, int channel = 0);
   bool SendBytes(std::span<const uint8_t> framed, int channel);
   void Disconnect(const std::string& reason);
+  // True once Disconnect was called: what it sends after that is ignored.
+  bool Closing() const { return closing_; }
 
   GameObject* PlayerObject() const { return player_.Get(); }
   void SetPlayerObject(GameObject* player);
@@ -59,6 +61,7 @@ private:
   Ref<GameObject> player_;
   std::vector<Ref<NetworkIdentity>> owned_;
   int malformed_ = 0;
+  bool closing_ = false;
 };
 
 }  // namespace corvel::net

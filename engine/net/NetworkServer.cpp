@@ -364,7 +364,8 @@ void NetworkServer::Poll() {
         break;
       }
       case TransportEvent::Type::Data:
-        if (auto it = remote_.find(e.connection); it != remote_.end()) Dispatch(*it->second, e.data);
+        if (auto it = remote_.find(e.connection); it != remote_.end() && !it->second->Closing())
+          Dispatch(*it->second, e.data);
         break;
       case TransportEvent::Type::Disconnected:
         RemoveConnection(e.connection, e.reason);

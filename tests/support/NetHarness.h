@@ -66,11 +66,11 @@ public:
     if (wire_ == Wire::Enet) port_ = host_.manager->Server().GetTransport()->Port();
   }
   // Adds a client world and starts it connecting; returns its index.
-  size_t AddClient() {
+  size_t AddClient(std::optional<uint16_t> port = std::nullopt) {
     clients_.push_back(MakePeer(Str("client", clients_.size())));
     Peer& peer = clients_.back();
     World::Scope scope(*peer.world);
-    peer.manager->networkPort = port_;
+    peer.manager->networkPort = port.value_or(port_);
     EXPECT_TRUE(peer.manager->StartClient());
     return clients_.size() - 1;
   }

@@ -223,7 +223,9 @@ TEST_P(NetworkLayerTest, CommandsRunOnTheServerOnlyForTheOwner) {
   }
   net.Frames(10);
   for (Unit* u : Units(host, "player"))
-    if (u->netId() == other->netId()) EXPECT_EQ(u->HP.Get(), 100);
+    if (u->netId() == other->netId()) {
+      EXPECT_EQ(u->HP.Get(), 100);
+    }
   EXPECT_EQ(net.Host().CountLogs("which does not own it: dropped", LogLevel::Warning), 1);
 }
 
@@ -239,7 +241,9 @@ TEST_P(NetworkLayerTest, CallsReachEveryClientAndTheHostsOwnOnTheNextDispatch) {
   net.Frames(5);
   EXPECT_EQ(hostUnit->calls, (std::vector<std::string>{"boom now"}));
   for (Unit* u : Units(*net.Client(0).world, "player"))
-    if (u->netId() == hostUnit->netId()) EXPECT_EQ(u->calls, (std::vector<std::string>{"boom now"}));
+    if (u->netId() == hostUnit->netId()) {
+      EXPECT_EQ(u->calls, (std::vector<std::string>{"boom now"}));
+    }
 
   // A targeted call reaches only the client that owns the connection.
   Unit* clientOwn = OwnPlayer(*net.Client(0).world);
@@ -359,6 +363,125 @@ TEST_P(NetworkLayerTest, ALeavingClientsCharacterGoesEverywhere) {
   }
   ASSERT_TRUE(net.Until([&] { return Units(*net.Client(0).world, "player").size() == 2; }, 120));
   EXPECT_EQ(Units(*net.Host().world, "player").size(), 2u);
+}
+
+
+TEST_P(NetworkLayerTest, UnderLossTheUnreliableChannelDropsWhileTheReliableOneStaysCompleteAndInOrder) {
+  if (GetParam() == Wire::Enet) GTEST_SKIP() << "loopback UDP does not lose packets; the in-process network does";
+  StartWithClients(1);
+  net.Network().SetFaults(ChannelKind::Unreliable, {.loss = 0.2, .duplicate = 0.05, .reorder = 0.1, .delayMs = 20, .jitterMs = 15});
+  net.Network().SetFaults(ChannelKind::ReliableOrdered, {.loss = 0.2, .duplicate = 0.05, .reorder = 0.1, .delayMs = 20, .jitterMs = 15});
+  World& client = *net.Client(0).world;
+  Unit* own = OwnPlayer(client);
+  {
+    World::Scope scope(client);
+    for (int i = 1; i <= 200; ++i) {
+      own->CmdSample(i);
+      own->CmdOrdered(i);
+    }
+  }
+  net.Frames(120);
+  Unit* onServer = nullptr;
+  for (Unit* u : Units(*net.Host().world, "player"))
+    if (u->netId() == own->netId()) onServer = u;
+  ASSERT_NE(onServer, nullptr);
+  std::vector<int> reliable, unreliable;
+  for (int v : onServer->commandSeen) (v < 0 ? reliable : unreliable).push_back(v);
+  ASSERT_EQ(reliable.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(reliable[i], -(i + 1));
+  EXPECT_LT(unreliable.size(), 200u) << "some samples are lost";
+  EXPECT_GT(unreliable.size(), 100u);
+}
+
+TEST_P(NetworkLayerTest, TheDedicatedFormHasNoCharacterButRunsCommands) {
+  net.StartHost(/*dedicated=*/true);
+  net.AddClient();
+  ASSERT_TRUE(net.Until([&] { return OwnPlayer(*net.Client(0).world) != nullptr; }));
+  net.Frames(5);
+  EXPECT_EQ(Units(*net.Host().world, "player").size(), 1u) << "only the client's character";
+  EXPECT_TRUE(net.Host().manager->IsDedicated());
+  // Server-side code may call commands: the dedicated server is a host without a character.
+  Unit* onServer = Units(*net.Host().world, "player").front();
+  {
+    World::Scope scope(*net.Host().world);
+    onServer->CmdHit(10);
+  }
+  EXPECT_EQ(onServer->HP.Get(), 90);
+  EXPECT_EQ(net.Host().CountLogs("called on server", LogLevel::Error), 0);
+}
+
+TEST_P(NetworkLayerTest, ReplacingAPlayerObjectMovesTheLocalPlayer) {
+  StartWithClients(1);
+  World& host = *net.Host().world;
+  NetworkConnection* conn = nullptr;
+  for (NetworkConnection* c : net.Host().Net().Server().Connections())
+    if (!c->IsLocal()) conn = c;
+  ASSERT_NE(conn, nullptr);
+  GameObject* crate = SpawnCrate();
+  {
+    World::Scope scope(host);
+    ASSERT_TRUE(net.Host().manager->Server().Spawn(crate));
+  }
+  World& client = *net.Client(0).world;
+  ASSERT_TRUE(net.Until([&] { return !Units(client, "crate").empty(); }));
+  Unit* oldOwn = OwnPlayer(client);
+  {
+    World::Scope scope(host);
+    ASSERT_TRUE(net.Host().manager->Server().ReplacePlayerForConnection(*conn, crate));
+  }
+  ASSERT_TRUE(net.Until([&] { return OwnPlayer(client) && OwnPlayer(client)->gameObject().Name() == "crate"; }, 30));
+  EXPECT_FALSE(oldOwn->IsLocalPlayer());
+  EXPECT_EQ(OwnPlayer(client)->startLocalPlayer, 1);
+  EXPECT_EQ(conn->PlayerObject(), crate);
+}
+
+TEST_P(NetworkLayerTest, CustomMessagesByTypeNumber) {
+  StartWithClients(1);
+  std::vector<std::string> received;
+  net.Client(0).Net().Client().RegisterHandler(48, [&](NetworkConnection&, NetworkReader& r) {
+    received.push_back("kick " + r.ReadString());
+  });
+  net.Host().Net().Server().RegisterHandler(50, [&](NetworkConnection& from, NetworkReader& r) {
+    received.push_back(Str("from ", from.Id(), " ", r.ReadPackedUInt32()));
+  });
+  {
+    World::Scope scope(*net.Host().world);
+    NetworkWriter w;
+    w.WriteString("bye");
+    for (NetworkConnection* c : net.Host().Net().Server().Connections())
+      if (!c->IsLocal()) c->Send(48, w);
+  }
+  {
+    World::Scope scope(*net.Client(0).world);
+    NetworkWriter w;
+    w.WritePackedUInt32(9);
+    net.Client(0).Net().Client().Send(50, w);
+  }
+  ASSERT_TRUE(net.Until([&] { return received.size() == 2; }, 30));
+  std::sort(received.begin(), received.end());
+  EXPECT_EQ(received, (std::vector<std::string>{"from 1 9", "kick bye"}));
+}
+
+TEST_P(NetworkLayerTest, AConnectionThatKeepsSendingGarbageIsDropped) {
+  StartWithClients(1);
+  World& client = *net.Client(0).world;
+  {
+    World::Scope scope(client);
+    const std::vector<uint8_t> garbage{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int i = 0; i < 40; ++i) net.Client(0).Net().Client().Connection()->SendBytes(garbage, 0);
+  }
+  ASSERT_TRUE(net.Until([&] { return !net.Client(0).Net().Client().IsConnected(); }, 120));
+  EXPECT_GE(net.Host().CountLogs("Malformed message from connection", LogLevel::Warning), 1);
+  EXPECT_EQ(net.Host().CountLogs("keeps sending malformed messages", LogLevel::Warning), 1);
+  ASSERT_TRUE(net.Until([&] { return Units(*net.Host().world, "player").size() == 1; }, 60));
+}
+
+TEST_P(NetworkLayerTest, ConnectingWhereNobodyListensIsAClientError) {
+  if (GetParam() == Wire::Enet) GTEST_SKIP() << "an ENet connect waits for its timeout; the transport tests cover it";
+  net.StartHost();
+  net.AddClient(/*port=*/9);
+  ASSERT_TRUE(net.Until([&] { return !net.Client(0).Net().Client().Active(); }, 30));
+  EXPECT_EQ(net.Client(0).CountLogs("Network client error 1", LogLevel::Warning), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wires, NetworkLayerTest, ::testing::Values(Wire::InProcess, Wire::Enet),

@@ -54,6 +54,7 @@ void NetworkClient::Close(const std::string& reason) {
       if (NetworkIdentity* identity = ref.Get()) {
         identity->isClient_ = false;
         identity->client_ = nullptr;
+        identity->connectionToServer_ = nullptr;
       }
   spawned_.clear();
   active_ = false;
@@ -71,6 +72,7 @@ void NetworkClient::DestroyAllObjects() {
   for (auto& [id, ref] : spawned_)
     if (NetworkIdentity* identity = ref.Get()) {
       identity->isClient_ = false;
+      identity->connectionToServer_ = nullptr;  // the connection goes before the objects do
       world_.Destroy(&identity->gameObject());
     }
 }

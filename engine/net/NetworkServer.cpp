@@ -137,12 +137,10 @@ void NetworkServer::SendSpawn(NetworkConnection& conn, NetworkIdentity& identity
 }
 
 void NetworkServer::Unspawn(NetworkIdentity& identity) {
+  // Looked up by id: the table's Ref to an identity being destroyed already reads empty.
   const NetId id = identity.netId_;
   auto it = spawned_.find(id);
-  if (it == spawned_.end() || it->second.Get() != &identity) {
-    // Refs to a destroyed identity read empty: find it by id instead.
-    if (it == spawned_.end()) return;
-  }
+  if (it == spawned_.end()) return;
   spawned_.erase(it);
   if (NetworkConnection* owner = identity.connectionToClient_) {
     std::erase_if(owner->Owned(), [&](const Ref<NetworkIdentity>& r) { return !r || r.Get() == &identity; });

@@ -62,6 +62,15 @@ void NetworkBehaviour::OnDeserialize(NetworkReader& reader, bool initialState) {
   }
 }
 
+std::string NetworkBehaviour::OperationName(NetworkIdentity* identity, uint32_t index, uint32_t opId) {
+  if (identity) {
+    const auto& behaviours = identity->Behaviours();
+    if (index < behaviours.size())
+      if (const NetOperation* op = behaviours[index]->Operations().Find(opId)) return op->name;
+  }
+  return Str(opId);
+}
+
 NetworkBehaviour::Gate NetworkBehaviour::CommandGate(std::string_view name) const {
   NetworkSystem& net = NetworkSystem::Of(world());
   if (!net.Client().Active()) {

@@ -63,6 +63,9 @@ public:
   const std::vector<SyncVarBase*>& SyncVars() const { return syncVars_; }
 
   static void NetOperations(NetOperationTable&) {}
+  // The name of operation `opId` of component `index` of `identity`, for messages about calls
+  // that arrived at the wrong side; the number when it is unknown.
+  static std::string OperationName(NetworkIdentity* identity, uint32_t index, uint32_t opId);
   // Every networked class overrides this to return NetOperationTable::Of<ItsClass>().
   virtual const NetOperationTable& Operations() const { return NetOperationTable::Of<NetworkBehaviour>(); }
 

@@ -292,14 +292,10 @@ void NetworkClient::Dispatch(std::span<const uint8_t> packet) {
       if (!local_) HandleOwner(r);
       return;
     case msg::Command: {
-      r.ReadPackedUInt32();
-      r.ReadPackedUInt32();
+      const NetId netId = r.ReadPackedUInt32();
+      const uint32_t index = r.ReadPackedUInt32();
       const uint32_t opId = r.ReadPackedUInt32();
-      std::string name = Str(opId);
-      for (const auto& [id, ref] : spawned_)
-        if (NetworkIdentity* identity = ref.Get())
-          for (NetworkBehaviour* b : identity->Behaviours())
-            if (const NetOperation* op = b->Operations().Find(opId)) name = op->name;
+      const std::string name = NetworkBehaviour::OperationName(Find(netId), index, opId);
       LogError(Str("Command ", name, " called on client."));
       return;
     }

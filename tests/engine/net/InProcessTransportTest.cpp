@@ -123,6 +123,8 @@ TEST(InProcessDisconnectTest, ReachesThePeerWithItsReason) {
     const ConnectionId closerId = c.serverCloses ? serverSide : clientSide;
     const ConnectionId peerId = c.serverCloses ? clientSide : serverSide;
 
+    // Already on its way when the connection closes: the closer must not see it.
+    ASSERT_TRUE(peer.transport->Send(peerId, 0, Bytes(1)));
     closer.transport->Disconnect(closerId, c.reason);
     EXPECT_FALSE(closer.transport->Send(closerId, 0, Bytes(1)));
     pair.PollBoth();
@@ -255,25 +257,33 @@ TEST(InProcessFaultsTest, SameSeedGivesTheSameRun) {
 
 TEST(InProcessFaultsTest, ReorderHoldsAPacketOnlyUntilTheSendersNextPoll) {
   InProcessNetwork net(3);
-  net.SetFaults(ChannelKind::Unreliable, {.reorder = 1.0});
   auto server = net.Listen("arena", DefaultChannels());
   auto client = net.Connect("arena", DefaultChannels());
   std::vector<TransportEvent> events;
   server->Poll(events);
   client->Poll(events);
+
+  // Every packet is held, so each odd one lets the even one before it out behind itself, even
+  // when jitter gives the held one the earlier due time.
+  net.SetFaults(ChannelKind::Unreliable, {.reorder = 1.0, .delayMs = 1, .jitterMs = 20});
+  for (uint32_t i = 0; i < 40; ++i) client->Send(0, 1, Bytes(i));
+  net.Advance(1);
   events.clear();
-
-  client->Send(0, 1, Bytes(1));
-  client->Send(0, 1, Bytes(2));
   server->Poll(events);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(Value(events[0].data), 2u);
-  EXPECT_EQ(Value(events[1].data), 1u);
+  ASSERT_EQ(events.size(), 40u);
+  std::vector<uint32_t> seen;
+  for (const TransportEvent& e : events) seen.push_back(Value(e.data));
+  for (uint32_t pair = 0; pair < 20; ++pair) {
+    const auto first = std::find(seen.begin(), seen.end(), 2 * pair);
+    const auto second = std::find(seen.begin(), seen.end(), 2 * pair + 1);
+    EXPECT_LT(second, first) << "pair " << pair;
+  }
 
+  net.SetFaults(ChannelKind::Unreliable, {.reorder = 1.0});
   events.clear();
   client->Send(0, 1, Bytes(3));
   server->Poll(events);
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(events.empty()) << "held, nothing behind it yet";
   client->Poll(events);
   server->Poll(events);
   ASSERT_EQ(events.size(), 1u);

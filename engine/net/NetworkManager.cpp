@@ -33,7 +33,7 @@ void NetworkManager::Fields(FieldVisitor& v) {
   v("dontDestroyOnLoad", dontDestroyOnLoad);
 }
 
-NetworkManager* NetworkManager::Get() { return CurrentWorld().Service<ManagerSlot>().manager.Get(); }
+NetworkManager* NetworkManager::Get() { return Of(CurrentWorld()); }
 
 void NetworkManager::Awake() {
   ManagerSlot& slot = world().Service<ManagerSlot>();
@@ -131,25 +131,28 @@ bool NetworkManager::StartServerSide() {
   return true;
 }
 
-bool NetworkManager::StartHost() {
-  dedicated_ = false;
-  if (!StartServerSide()) return false;
+bool NetworkManager::StartHost() { return StartHostAs(false); }
+
+// The dedicated server is a host whose own client never asks for a character.
+bool NetworkManager::StartServer() { return StartHostAs(true); }
+
+bool NetworkManager::StartHostAs(bool dedicated) {
+  dedicated_ = dedicated;
+  if (!StartServerSide()) {
+    dedicated_ = false;
+    return false;
+  }
   BindClient();
   Client().ConnectLocal(Server());
   OnStartHost();
   OnStartClient(Client());
-  if (!onlineScene.empty() && onlineScene != world().Scenes().ActiveSceneName()) ServerChangeScene(onlineScene);
+  const std::string active = world().Scenes().ActiveSceneName();
+  if (!onlineScene.empty() && onlineScene != active) ServerChangeScene(onlineScene);
+  else if (!onlineScene.empty()) Server().SetSceneName(active);  // already there: clients join it
   return true;
 }
 
-bool NetworkManager::StartServer() {
-  const bool autoCreate = autoCreatePlayer;
-  autoCreatePlayer = false;  // the server's own client never asks for a character
-  const bool started = StartHost();
-  autoCreatePlayer = autoCreate;
-  dedicated_ = started;
-  return started;
-}
+NetworkManager* NetworkManager::Of(World& world) { return world.Service<ManagerSlot>().manager.Get(); }
 
 bool NetworkManager::StartClient() {
   if (IsClientActive()) {
@@ -250,7 +253,7 @@ void NetworkManager::OnClientError(NetworkConnection*, int errorCode) {
 void NetworkManager::OnClientSceneChanged(NetworkConnection&) {
   NetworkClient& client = Client();
   if (!client.IsReady()) client.Ready();
-  if (autoCreatePlayer && !playerRequested_) playerRequested_ = client.AddPlayer(0);
+  if (autoCreatePlayer && !dedicated_ && !playerRequested_) playerRequested_ = client.AddPlayer(0);
 }
 
 }  // namespace corvel::net

@@ -35,6 +35,7 @@ public:
 
   // The world's running manager, or null.
   static NetworkManager* Get();
+  static NetworkManager* Of(World& world);
 
   void Awake() override;
   void OnDestroy() override;
@@ -89,6 +90,7 @@ protected:
 
 private:
   bool StartServerSide();
+  bool StartHostAs(bool dedicated);
   void BindServer();
   void BindClient();
   void OnSceneLoaded(const std::string& scene);

@@ -170,32 +170,35 @@ bool NetworkServer::ReplacePlayerForConnection(NetworkConnection& conn, GameObje
   if (!identity) return false;
   GameObject* previous = conn.PlayerObject();
   conn.SetPlayerObject(player);
+  // The old object stays the connection's (its commands still count) but stops being its local
+  // player, and that is said before the new one arrives, so a client never has two.
+  if (previous && previous != player)
+    if (auto* old = previous->GetComponent<NetworkIdentity>(); old && old->isServer_) TellOwnership(conn, *old, msg::kAuthority);
   if (!identity->isServer_) return Spawn(player, &conn);
-
-  auto tellOwner = [&](NetworkIdentity& id, uint8_t flags) {
-    if (conn.IsLocal()) {
-      system_.Client().ApplyOwnership(id, flags);
-      return;
-    }
-    NetworkWriter w;
-    w.WritePackedUInt32(id.netId_);
-    w.WriteByte(flags);
-    conn.Send(msg::Owner, w, 0);
-  };
-  if (previous && previous != player) {
-    if (auto* old = previous->GetComponent<NetworkIdentity>(); old && old->isServer_) tellOwner(*old, msg::kAuthority);
-  }
   if (identity->connectionToClient_ != &conn) {
     identity->connectionToClient_ = &conn;
     conn.Owned().emplace_back(identity);
   }
-  tellOwner(*identity, msg::kAuthority | msg::kLocalPlayer);
+  TellOwnership(conn, *identity, msg::kAuthority | msg::kLocalPlayer);
   return true;
+}
+
+void NetworkServer::TellOwnership(NetworkConnection& conn, NetworkIdentity& identity, uint8_t flags) {
+  if (conn.IsLocal()) {
+    system_.Client().ApplyOwnership(identity, flags);
+    return;
+  }
+  NetworkWriter w;
+  w.WritePackedUInt32(identity.netId_);
+  w.WriteByte(flags);
+  conn.Send(msg::Owner, w, 0);
 }
 
 // ---- scenes and readiness -----------------------------------------------------------------
 
 void NetworkServer::ChangeScene(const std::string& scene) {
+  // Clients get no state while they load: what changed so far goes out now.
+  SendDirtyState(true);
   sceneName_ = scene;
   for (NetworkConnection* conn : Connections()) conn->SetReady(false);
   NetworkWriter w;
@@ -204,6 +207,8 @@ void NetworkServer::ChangeScene(const std::string& scene) {
   if (local_ && system_.Client().IsConnected()) system_.Client().Connection()->SetReady(false);
   world_.Scenes().LoadScene(scene);
 }
+
+void NetworkServer::SetSceneName(const std::string& scene) { sceneName_ = scene; }
 
 void NetworkServer::SpawnSceneObjects() {
   for (GameObject* go : world_.AllObjects(true)) {
@@ -220,6 +225,9 @@ void NetworkServer::SetClientReady(NetworkConnection& conn) {
     for (auto& [id, ref] : spawned_)
       if (NetworkIdentity* identity = ref.Get()) StartClientSide(*identity);
   } else {
+    // Pending changes go to the others first; the full state below carries them for this one,
+    // so no delta repeats them afterwards.
+    SendDirtyState(true);
     // A copy: sending never changes the table, but a handler of a later message might.
     const auto spawned = spawned_;
     for (auto& [id, ref] : spawned)
@@ -369,7 +377,7 @@ void NetworkServer::Poll() {
   }
 }
 
-void NetworkServer::SendDirtyState() {
+void NetworkServer::SendDirtyState(bool ignoreIntervals) {
   if (!active_ || remote_.empty()) {
     // Nobody to tell; a host's own client shares the objects.
     for (auto& [id, ref] : spawned_)
@@ -388,7 +396,8 @@ void NetworkServer::SendDirtyState() {
     NetworkWriter body;
     for (size_t i = 0; i < behaviours.size(); ++i) {
       NetworkBehaviour* b = behaviours[i];
-      if (b->DirtyBits() == 0 || now - b->lastSendTime_ < b->SendInterval() - 1e-6) continue;
+      if (b->DirtyBits() == 0) continue;
+      if (!ignoreIntervals && now - b->lastSendTime_ < b->SendInterval() - 1e-6) continue;
       body.WritePackedUInt32(static_cast<uint32_t>(i));
       b->OnSerialize(body, false);
       b->ClearDirtyBits();

@@ -58,6 +58,8 @@ public:
   // Scene change: every connection is not ready until it has loaded `scene` and said so.
   void ChangeScene(const std::string& scene);
   const std::string& SceneName() const { return sceneName_; }
+  // The scene the server is in already (no load): joining clients are sent there.
+  void SetSceneName(const std::string& scene);
   void SetClientReady(NetworkConnection& conn);
   // Spawns the networked objects of a scene that has just loaded on the server.
   void SpawnSceneObjects();
@@ -75,8 +77,8 @@ public:
   std::function<void(NetworkConnection&, int playerControllerId)> onRemovePlayer;
 
   void Poll();
-  // Sends changed state of every spawned object whose send interval has passed.
-  void SendDirtyState();
+  // Sends changed state of every spawned object whose send interval has passed (or all of it).
+  void SendDirtyState(bool ignoreIntervals = false);
   // Called by NetworkIdentity when a spawned object goes.
   void Unspawn(NetworkIdentity& identity);
 
@@ -85,6 +87,7 @@ private:
   void Dispatch(NetworkConnection& conn, std::span<const uint8_t> packet);
   void HandleCommand(NetworkConnection& conn, NetworkReader& reader);
   void SendSpawn(NetworkConnection& conn, NetworkIdentity& identity);
+  void TellOwnership(NetworkConnection& conn, NetworkIdentity& identity, uint8_t flags);
   void StartClientSide(NetworkIdentity& identity);
   void RemoveConnection(ConnectionId id, const std::string& reason);
   void Malformed(NetworkConnection& conn, const std::string& what);

@@ -476,6 +476,14 @@ TEST_P(NetworkLayerTest, AConnectionThatKeepsSendingGarbageIsDropped) {
   ASSERT_TRUE(net.Until([&] { return Units(*net.Host().world, "player").size() == 1; }, 60));
 }
 
+TEST_P(NetworkLayerTest, AHostAlreadyInItsOnlineSceneSendsJoinersThere) {
+  net.managerJson = R"({"type": "NetworkManager", "onlineScene": "nettest",
+    "playerPrefab": {"template": "templates/player.json"}})";
+  StartWithClients(1);
+  EXPECT_EQ(net.Host().manager->NetworkSceneName(), "nettest");
+  EXPECT_NE(OwnPlayer(*net.Client(0).world), nullptr);
+}
+
 TEST_P(NetworkLayerTest, ConnectingWhereNobodyListensIsAClientError) {
   if (GetParam() == Wire::Enet) GTEST_SKIP() << "an ENet connect waits for its timeout; the transport tests cover it";
   net.StartHost();

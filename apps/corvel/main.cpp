@@ -13,7 +13,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-#include "game/core/CoreComponents.h"
+#include "game/GameComponents.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   World world("", seed);
   world.SetAssetReader([&resources](std::string_view path) { return resources.ReadText(path); });
   world.SetPreferences(preferences.get());
-  RegisterCoreComponents(world.Registry());
+  RegisterGameComponents(world.Registry());
 
   MainLoopOptions loop;
   if (cli.seconds) loop.seconds = *cli.seconds;

@@ -9,7 +9,10 @@
 
 namespace corvel::net {
 
-NetworkIdentity* NetworkBehaviour::Identity() const { return GetComponent<NetworkIdentity>(); }
+NetworkIdentity* NetworkBehaviour::Identity() const {
+  if (!identity_) identity_ = GetComponent<NetworkIdentity>();
+  return identity_;
+}
 
 bool NetworkBehaviour::IsServer() const {
   const NetworkIdentity* id = Identity();
@@ -139,11 +142,14 @@ void NetworkBehaviour::SendOperation(NetOpKind kind, std::string_view name, Netw
       if (NetworkConnection* conn = net.Client().Connection()) conn->Send(msg::Command, payload, op->channel);
       break;
     case NetOpKind::ClientRpc: {
+      // State written before the call arrives before it, as it did on the server.
+      net.Server().SendDirtyStateOf(*identity, true);
       const std::vector<uint8_t> framed = MakeMessage(msg::Rpc, payload);
       net.Server().SendToReady(framed, op->channel, true);
       break;
     }
     case NetOpKind::TargetRpc:
+      net.Server().SendDirtyStateOf(*identity, true);
       target->Send(msg::TargetRpc, payload, op->channel);
       break;
   }

@@ -93,6 +93,9 @@ private:
   void SendOperation(NetOpKind kind, std::string_view name, NetworkConnection* target, const NetworkWriter& args);
 
   std::vector<SyncVarBase*> syncVars_;
+  // Found once: the lookup skips components marked for destruction, and the network-destroy
+  // handler must still see its identity's state.
+  mutable NetworkIdentity* identity_ = nullptr;
   uint64_t dirtyBits_ = 0;
   double lastSendTime_ = -1e9;
   uint32_t invoking_ = 0;  // the operation the receive path is running now

@@ -32,12 +32,11 @@ int NetworkIdentity::IndexOf(const NetworkBehaviour& behaviour) {
 }
 
 void NetworkIdentity::OnDestroy() {
-  const bool wasSpawned = isServer_ || isClient_;
+  // The handlers run while the object still reads as spawned on its sides.
+  if ((isServer_ || isClient_) && !world().IsQuitting())
+    for (NetworkBehaviour* b : Behaviours()) b->OnNetworkDestroy();
   if (isServer_ && server_) server_->Unspawn(*this);
   if (isClient_ && client_) client_->Forget(*this);
-  if (wasSpawned && !world().IsQuitting()) {
-    for (NetworkBehaviour* b : Behaviours()) b->OnNetworkDestroy();
-  }
   isServer_ = isClient_ = false;
 }
 

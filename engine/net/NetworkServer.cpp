@@ -378,38 +378,39 @@ void NetworkServer::Poll() {
 }
 
 void NetworkServer::SendDirtyState(bool ignoreIntervals) {
-  if (!active_ || remote_.empty()) {
-    // Nobody to tell; a host's own client shares the objects.
-    for (auto& [id, ref] : spawned_)
-      if (NetworkIdentity* identity = ref.Get())
-        for (NetworkBehaviour* b : identity->Behaviours()) b->ClearDirtyBits();
+  if (!active_) return;
+  // A host's own client shares the objects; with nobody else connected the bits just clear.
+  for (auto& [id, ref] : spawned_)
+    if (NetworkIdentity* identity = ref.Get()) SendDirtyStateOf(*identity, ignoreIntervals);
+}
+
+void NetworkServer::SendDirtyStateOf(NetworkIdentity& identity, bool ignoreIntervals) {
+  if (!active_ || identity.ServerOnly || !identity.isServer_) return;
+  if (remote_.empty()) {
+    for (NetworkBehaviour* b : identity.Behaviours()) b->ClearDirtyBits();
     return;
   }
   const double now = world_.Time().UnscaledTimeExact();
-  for (auto& [id, ref] : spawned_) {
-    NetworkIdentity* identity = ref.Get();
-    if (!identity || identity->ServerOnly) continue;
-    const auto& behaviours = identity->Behaviours();
-    NetworkWriter w;
-    w.WritePackedUInt32(id);
-    int count = 0;
-    NetworkWriter body;
-    for (size_t i = 0; i < behaviours.size(); ++i) {
-      NetworkBehaviour* b = behaviours[i];
-      if (b->DirtyBits() == 0) continue;
-      if (!ignoreIntervals && now - b->lastSendTime_ < b->SendInterval() - 1e-6) continue;
-      body.WritePackedUInt32(static_cast<uint32_t>(i));
-      b->OnSerialize(body, false);
-      b->ClearDirtyBits();
-      b->lastSendTime_ = now;
-      ++count;
-    }
-    if (count == 0) continue;
-    w.WritePackedUInt32(static_cast<uint32_t>(count));
-    w.WriteRaw(body.Data());
-    const std::vector<uint8_t> framed = MakeMessage(msg::SyncState, w);
-    SendToReady(framed, 0, false);
+  const auto& behaviours = identity.Behaviours();
+  NetworkWriter body;
+  int count = 0;
+  for (size_t i = 0; i < behaviours.size(); ++i) {
+    NetworkBehaviour* b = behaviours[i];
+    if (b->DirtyBits() == 0) continue;
+    if (!ignoreIntervals && now - b->lastSendTime_ < b->SendInterval() - 1e-6) continue;
+    body.WritePackedUInt32(static_cast<uint32_t>(i));
+    b->OnSerialize(body, false);
+    b->ClearDirtyBits();
+    b->lastSendTime_ = now;
+    ++count;
   }
+  if (count == 0) return;
+  NetworkWriter w;
+  w.WritePackedUInt32(identity.netId_);
+  w.WritePackedUInt32(static_cast<uint32_t>(count));
+  w.WriteRaw(body.Data());
+  const std::vector<uint8_t> framed = MakeMessage(msg::SyncState, w);
+  SendToReady(framed, 0, false);
 }
 
 }  // namespace corvel::net

@@ -79,6 +79,7 @@ public:
   void Poll();
   // Sends changed state of every spawned object whose send interval has passed (or all of it).
   void SendDirtyState(bool ignoreIntervals = false);
+  void SendDirtyStateOf(NetworkIdentity& identity, bool ignoreIntervals);
   // Called by NetworkIdentity when a spawned object goes.
   void Unspawn(NetworkIdentity& identity);
 

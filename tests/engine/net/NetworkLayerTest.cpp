@@ -26,6 +26,7 @@ public:
   std::vector<std::string> calls;
   std::vector<int> commandSeen;
   int startClient = 0, startLocalPlayer = 0, startAuthority = 0, networkDestroyed = 0;
+  int hpAtCall = -1;
 
   void Fields(FieldVisitor& v) override {
     v("HP", HP);
@@ -60,6 +61,7 @@ public:
   void RpcBoom(std::string what) {
     if (SendRpc(&Unit::RpcBoom, "RpcBoom", what)) return;
     calls.push_back("boom " + what);
+    hpAtCall = HP;
   }
   void TargetHello(NetworkConnection* conn, int n) {
     if (SendTargetRpc(&Unit::TargetHello, "TargetHello", conn, n)) return;
@@ -258,6 +260,22 @@ TEST_P(NetworkLayerTest, CallsReachEveryClientAndTheHostsOwnOnTheNextDispatch) {
   net.Frames(5);
   EXPECT_EQ(clientOwn->calls.back(), "hello 5");
   EXPECT_TRUE(clientOnHost->calls.empty());
+}
+
+TEST_P(NetworkLayerTest, StateWrittenBeforeACallArrivesBeforeIt) {
+  StartWithClients(1);
+  World& host = *net.Host().world;
+  Unit* hostUnit = OwnPlayer(host);
+  {
+    World::Scope scope(host);
+    hostUnit->HP = 0;  // a death: the state, then the announcement, in one frame
+    hostUnit->RpcBoom("dead");
+  }
+  net.Frames(5);
+  for (Unit* u : Units(*net.Client(0).world, "player"))
+    if (u->netId() == hostUnit->netId()) {
+      EXPECT_EQ(u->hpAtCall, 0);
+    }
 }
 
 TEST_P(NetworkLayerTest, WrongSideTextsForEveryKindOfCall) {

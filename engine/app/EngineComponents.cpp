@@ -1,0 +1,18 @@
+#include "engine/app/EngineComponents.h"
+
+#include "engine/audio/AudioComponents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/net/NetComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+
+namespace corvel {
+
+void RegisterEngineComponents(ComponentRegistry& registry) {
+  net::RegisterNetComponents(registry);
+  RegisterRenderComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterAudioComponents(registry);
+}
+
+}  // namespace corvel

@@ -1,0 +1,7 @@
+#include "engine/render/Renderer.h"
+
+namespace corvel {
+
+bool Renderer::IsVisible() const { return IsActiveAndEnabled(); }
+
+}  // namespace corvel

@@ -1,0 +1,15 @@
+#pragma once
+// Base of everything that draws an object (meshes, particles, 3-D text). Until the backends come
+// only the enabled flag matters: a disabled renderer draws nothing.
+
+#include "engine/core/Component.h"
+
+namespace corvel {
+
+class Renderer : public Component {
+public:
+  // Drawn this frame: enabled and on an object active in the hierarchy.
+  bool IsVisible() const;
+};
+
+}  // namespace corvel

@@ -67,7 +67,7 @@ std::string TargetTemplate(const std::string& name, const std::string& victimFie
     {"name": "Weapon", "active": false}]})");
 }
 
-class DamageManagerTest : public ::testing::Test {
+class DamageManagerTest : public ::testing::TestWithParam<Wire> {
 protected:
   DamageManagerTest() {
     net.registerComponents = [](ComponentRegistry& r) {
@@ -192,10 +192,10 @@ protected:
     EXPECT_LT(Vector3::Distance(a, b), 1e-4f) << what << ": " << a << " vs " << b;
   }
 
-  NetHarness net;
+  NetHarness net{GetParam()};
 };
 
-TEST_F(DamageManagerTest, TheServersDamageRule) {
+TEST_P(DamageManagerTest, TheServersDamageRule) {
   struct Blow {
     uint8_t damage;
     int attacker;
@@ -240,7 +240,7 @@ TEST_F(DamageManagerTest, TheServersDamageRule) {
   }
 }
 
-TEST_F(DamageManagerTest, ADirectDamageMessageIsAHitWithThePackagesValues) {
+TEST_P(DamageManagerTest, ADirectDamageMessageIsAHitWithThePackagesValues) {
   StartWithClients(0);
   Victim* v = Spawn("templates/target.json", [](Victim& t) { t.Team = 2; });
   World::Scope scope(*net.Host().world);
@@ -261,7 +261,7 @@ TEST_F(DamageManagerTest, ADirectDamageMessageIsAHitWithThePackagesValues) {
   EXPECT_EQ(v->LastHitByID.Get(), 8);
 }
 
-TEST_F(DamageManagerTest, DamageOnAClientChangesNothingButThePainSoundPlaysThere) {
+TEST_P(DamageManagerTest, DamageOnAClientChangesNothingButThePainSoundPlaysThere) {
   StartWithClients(1);
   Victim* onHost = Spawn("templates/target.json");
   Victim* onClient = On(net.Client(0), onHost->netId());
@@ -276,7 +276,7 @@ TEST_F(DamageManagerTest, DamageOnAClientChangesNothingButThePainSoundPlaysThere
   EXPECT_EQ(net.Client(0).CountLogs("", LogLevel::Error), 0);
 }
 
-TEST_F(DamageManagerTest, EachHitPlaysOnePainSoundPickedFromTheList) {
+TEST_P(DamageManagerTest, EachHitPlaysOnePainSoundPickedFromTheList) {
   struct Case {
     const char* name;
     std::vector<AudioClip> sounds;
@@ -310,7 +310,7 @@ TEST_F(DamageManagerTest, EachHitPlaysOnePainSoundPickedFromTheList) {
   }
 }
 
-TEST_F(DamageManagerTest, HPAboveHPmaxIsBroughtBackWithinAFrame) {
+TEST_P(DamageManagerTest, HPAboveHPmaxIsBroughtBackWithinAFrame) {
   StartWithClients(1);
   Victim* v = Spawn("templates/target.json");
   {
@@ -323,7 +323,7 @@ TEST_F(DamageManagerTest, HPAboveHPmaxIsBroughtBackWithinAFrame) {
   EXPECT_EQ(On(net.Client(0), v->netId())->HP.Get(), 100);
 }
 
-TEST_F(DamageManagerTest, TheNameLabelShowsTheOwnersNameAboveTheObject) {
+TEST_P(DamageManagerTest, TheNameLabelShowsTheOwnersNameAboveTheObject) {
   StartWithClients(1);
   Victim* v = Spawn("templates/target.json", [](Victim& t) { t.UserName = "Ann"; });
   for (Peer* p : Peers()) {
@@ -342,7 +342,7 @@ TEST_F(DamageManagerTest, TheNameLabelShowsTheOwnersNameAboveTheObject) {
   EXPECT_EQ(On(net.Client(0), v->netId())->nameTag->text, "Bob") << "a name given later shows too";
 }
 
-TEST_F(DamageManagerTest, ADeathReachesEveryPeerAndTheObjectGoesAfterTheDelay) {
+TEST_P(DamageManagerTest, ADeathReachesEveryPeerAndTheObjectGoesAfterTheDelay) {
   StartWithClients(2);
   Victim* v = Spawn("templates/mortal.json", [](Victim& t) { t.NetID = 7; });
   const NetId id = v->netId();
@@ -373,7 +373,7 @@ TEST_F(DamageManagerTest, ADeathReachesEveryPeerAndTheObjectGoesAfterTheDelay) {
   }
 }
 
-TEST_F(DamageManagerTest, EveryPeerLeavesOneDeadBodyInThePoseOfTheLivingObject) {
+TEST_P(DamageManagerTest, EveryPeerLeavesOneDeadBodyInThePoseOfTheLivingObject) {
   StartWithClients(1);
   Victim* v = Spawn("templates/target.json");
   const NetId id = v->netId();
@@ -409,7 +409,7 @@ TEST_F(DamageManagerTest, EveryPeerLeavesOneDeadBodyInThePoseOfTheLivingObject) 
   for (Peer* p : Peers()) EXPECT_TRUE(Bodies(*p->world).empty()) << p->world->Name();
 }
 
-TEST_F(DamageManagerTest, AClientJoiningAfterADeathSeesTheObjectHiddenAtOnce) {
+TEST_P(DamageManagerTest, AClientJoiningAfterADeathSeesTheObjectHiddenAtOnce) {
   StartWithClients(0);
   Victim* v = Spawn("templates/target.json");
   const NetId id = v->netId();
@@ -425,7 +425,7 @@ TEST_F(DamageManagerTest, AClientJoiningAfterADeathSeesTheObjectHiddenAtOnce) {
   ExpectShown(*late, false, "after its start, the name label too");
 }
 
-TEST_F(DamageManagerTest, ARespawnShowsTheObjectAgainOnANewTeamAndTheNextDeathLeavesANewBody) {
+TEST_P(DamageManagerTest, ARespawnShowsTheObjectAgainOnANewTeamAndTheNextDeathLeavesANewBody) {
   StartWithClients(1);
   Victim* v = Spawn("templates/player.json");
   const NetId id = v->netId();
@@ -450,7 +450,7 @@ TEST_F(DamageManagerTest, ARespawnShowsTheObjectAgainOnANewTeamAndTheNextDeathLe
   for (Peer* p : Peers()) EXPECT_EQ(Count(Lines(*p, id), "OnDeadBodySpawned"), 2) << p->world->Name();
 }
 
-TEST_F(DamageManagerTest, ARespawnOfAnObjectNeverHiddenOnlyRefillsAndReteamsIt) {
+TEST_P(DamageManagerTest, ARespawnOfAnObjectNeverHiddenOnlyRefillsAndReteamsIt) {
   StartWithClients(1);
   Victim* v = Spawn("templates/player.json", [](Victim& t) { t.Team = 2; });
   const NetId id = v->netId();
@@ -478,7 +478,7 @@ TEST_F(DamageManagerTest, ARespawnOfAnObjectNeverHiddenOnlyRefillsAndReteamsIt) 
   }
 }
 
-TEST_F(DamageManagerTest, CmdGetAuthorizedSetsNetIDEverywhere) {
+TEST_P(DamageManagerTest, CmdGetAuthorizedSetsNetIDEverywhere) {
   StartWithClients(1);
   Victim* v = Spawn("templates/player.json");
   Victim* own = GiveToClient(*v);
@@ -490,7 +490,7 @@ TEST_F(DamageManagerTest, CmdGetAuthorizedSetsNetIDEverywhere) {
   EXPECT_EQ(v->NetID.Get(), 42);
 }
 
-TEST_F(DamageManagerTest, CallsUsedOnTheWrongSideAreDroppedWithTheirTexts) {
+TEST_P(DamageManagerTest, CallsUsedOnTheWrongSideAreDroppedWithTheirTexts) {
   // Sent where no client (commands) or no server (calls) is active.
   {
     World plain("plain");
@@ -555,6 +555,9 @@ TEST_F(DamageManagerTest, CallsUsedOnTheWrongSideAreDroppedWithTheirTexts) {
   net.Frames(5);
   for (Peer* p : Peers()) EXPECT_EQ(Count(Lines(*p, id), "OnThisThingDead"), 0) << p->world->Name();
 }
+
+INSTANTIATE_TEST_SUITE_P(Wires, DamageManagerTest, ::testing::Values(Wire::InProcess, Wire::Enet),
+                         [](const auto& info) { return info.param == Wire::InProcess ? "InProcess" : "Enet"; });
 
 }  // namespace
 }  // namespace corvel::test

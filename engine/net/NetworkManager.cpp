@@ -81,6 +81,7 @@ void NetworkManager::BindServer() {
     OnServerAddPlayer(conn, slot, extra);
   };
   server.onRemovePlayer = [this](NetworkConnection& conn, int slot) { OnServerRemovePlayer(conn, slot); };
+  server.onError = [this](NetworkConnection& conn, int code) { OnServerError(conn, code); };
 }
 
 void NetworkManager::BindClient() {
@@ -242,6 +243,10 @@ void NetworkManager::OnClientConnect(NetworkConnection&) {
   if (!onlineScene.empty() && onlineScene != offlineScene && !Client().IsLocal()) return;
   if (Client().IsLocal() && !onlineScene.empty() && onlineScene != world().Scenes().ActiveSceneName()) return;
   if (NetworkConnection* conn = Client().Connection()) OnClientSceneChanged(*conn);
+}
+
+void NetworkManager::OnServerError(NetworkConnection& conn, int errorCode) {
+  LogWarning(Str("Network server error ", errorCode, " on connection ", conn.Id()));
 }
 
 void NetworkManager::OnClientDisconnect(NetworkConnection*) { LogInfo("Disconnected from the server"); }

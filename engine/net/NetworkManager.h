@@ -72,7 +72,7 @@ public:
   virtual void OnServerAddPlayer(NetworkConnection& conn, int playerControllerId, NetworkReader& extra);
   virtual void OnServerRemovePlayer(NetworkConnection& conn, int playerControllerId);
   virtual void OnServerSceneChanged(const std::string&) {}
-  virtual void OnServerError(NetworkConnection&, int) {}
+  virtual void OnServerError(NetworkConnection& conn, int errorCode);
 
   // Client side.
   virtual void OnStartClient(NetworkClient&) {}

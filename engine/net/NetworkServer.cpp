@@ -17,6 +17,9 @@ namespace {
 
 std::string ObjectName(const NetworkIdentity& identity) { return identity.gameObject().Name(); }
 
+// The error code the manager reports for a peer dropped for malformed traffic.
+constexpr int kBadMessageError = 5;
+
 }  // namespace
 
 NetworkServer::NetworkServer(World& world, NetworkSystem& system) : world_(world), system_(system) {}
@@ -255,6 +258,7 @@ void NetworkServer::Malformed(NetworkConnection& conn, const std::string& what) 
   LogWarning(Str("Malformed message from connection ", conn.Id(), " (", conn.Address(), "): ", what, "; dropped"));
   if (!conn.IsLocal() && conn.NoteMalformed()) {
     LogWarning(Str("Connection ", conn.Id(), " keeps sending malformed messages; disconnecting it"));
+    if (onError) onError(conn, kBadMessageError);
     conn.Disconnect("malformed traffic");
   }
 }

@@ -75,6 +75,8 @@ public:
   std::function<void(NetworkConnection&)> onReady;
   std::function<void(NetworkConnection&, int playerControllerId, NetworkReader& extra)> onAddPlayer;
   std::function<void(NetworkConnection&, int playerControllerId)> onRemovePlayer;
+  // A connection misbehaved (the code says how) and is being dropped.
+  std::function<void(NetworkConnection&, int errorCode)> onError;
 
   void Poll();
   // Sends changed state of every spawned object whose send interval has passed (or all of it).

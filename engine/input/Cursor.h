@@ -1,5 +1,7 @@
 #pragma once
-// The pointer's visibility and lock state for the current world; the window backend applies it.
+// The pointer's visibility and lock state for the current world; the window backend applies it
+// (relative mouse mode while Locked). While Locked, Input reports the pointer at the screen centre
+// and delivers only its motion ("Mouse X"/"Mouse Y"); the lock is read at each frame's input pass.
 
 namespace corvel {
 

@@ -215,17 +215,12 @@ void EnetTransport::Disconnect(ConnectionId connection, const std::string& reaso
   }
   connections_.erase(it);
   if (!server_) closed_ = true;
-  TransportEvent event;
-  event.type = TransportEvent::Type::Disconnected;
-  event.connection = connection;
-  event.reason = reason;
-  pending_.push_back(std::move(event));
+  QueueLocalDisconnect(connection, reason);
 }
 
 void EnetTransport::Poll(std::vector<TransportEvent>& out) {
   if (shutdown_) return;
-  for (TransportEvent& event : pending_) out.push_back(std::move(event));
-  pending_.clear();
+  TakeLocalEvents(out);
   ENetEvent event;
   for (;;) {
     const int result = enet_host_service(host_, &event, 0);

@@ -108,7 +108,6 @@ private:
   _ENetHost* host_ = nullptr;
   std::map<ConnectionId, Connection> connections_;
   ConnectionId nextId_ = 0;
-  std::vector<TransportEvent> pending_;  // local events reported at the next Poll
 };
 
 }  // namespace corvel::net

@@ -37,17 +37,12 @@ void InProcessTransport::Disconnect(ConnectionId connection, const std::string& 
   hub_->Close(id_, connection, reason.empty() ? "closed by peer" : reason);
   links_.erase(link);
   if (!server_) closed_ = true;
-  TransportEvent event;
-  event.type = TransportEvent::Type::Disconnected;
-  event.connection = connection;
-  event.reason = reason;
-  pending_.push_back(std::move(event));
+  QueueLocalDisconnect(connection, reason);
 }
 
 void InProcessTransport::Poll(std::vector<TransportEvent>& out) {
   if (shutdown_) return;
-  for (TransportEvent& event : pending_) out.push_back(std::move(event));
-  pending_.clear();
+  TakeLocalEvents(out);
   hub_->Flush(id_);
   std::vector<TransportEvent> arrivals;
   hub_->Collect(id_, arrivals);

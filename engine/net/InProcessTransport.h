@@ -54,7 +54,6 @@ private:
   uint16_t port_;
   std::map<ConnectionId, Link> links_;
   ConnectionId nextId_ = 0;
-  std::vector<TransportEvent> pending_;  // local events reported at the next Poll
 };
 
 }  // namespace corvel::net

@@ -77,8 +77,22 @@ public:
   const std::vector<ChannelKind>& Channels() const { return channels_; }
 
 protected:
+  // A Disconnect of our own shows up as an event at the next Poll, like the peer's would.
+  void QueueLocalDisconnect(ConnectionId connection, const std::string& reason) {
+    TransportEvent event;
+    event.type = TransportEvent::Type::Disconnected;
+    event.connection = connection;
+    event.reason = reason;
+    pending_.push_back(std::move(event));
+  }
+  void TakeLocalEvents(std::vector<TransportEvent>& out) {
+    for (TransportEvent& event : pending_) out.push_back(std::move(event));
+    pending_.clear();
+  }
+
   TrafficCounters counters_;
   std::vector<ChannelKind> channels_;
+  std::vector<TransportEvent> pending_;  // local events reported at the next Poll
 };
 
 }  // namespace corvel::net

@@ -13,6 +13,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "game/GameComponents.h"
 
 namespace {
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     World::Scope scope(world);
     Screen::Get().width = cli.screenWidth;
     Screen::Get().height = cli.screenHeight;
+    PhysicsSystem::Of(world);
     if (!cli.headless) {
       LogInfo("Corvel has no window yet: running the headless main loop through the first scenes");
       if (!cli.seconds && !cli.frames) loop.seconds = 3;

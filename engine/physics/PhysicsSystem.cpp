@@ -1,0 +1,854 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace corvel {
+namespace {
+
+// Bullet keeps contact points up to a few centimetres apart; only these count as touching.
+constexpr float kTouching = 0.005f;
+// Rays longer than this lose Bullet's float precision.
+constexpr float kLongestRay = 1e5f;
+
+bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Quaternion& qb) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w;
+}
+
+bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+}  // namespace
+
+struct PhysicsSystem::Impl {
+  // What one btCollisionObject in the Bullet world stands for.
+  enum class Kind { Static, Trigger, Character, Body };
+  struct ObjectEntry {
+    Kind kind = Kind::Static;
+    uint64_t key = 0;
+    Rigidbody* body = nullptr;           // Kind::Body
+    uint64_t bodyKey = 0;                // the body it moves with, if any
+    bool followsBody = false;            // a trigger below a body moves with it
+    std::vector<Collider*> colliders;    // compound child i, or the one collider
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> placeholder;  // a body without colliders
+    int layer = 0;
+    // The pose last exchanged with Bullet, to tell moves by code from our own write-back.
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 velocity, angularVelocity;
+    Vector3 velocityBeforeStep;  // what it hit things with
+    // Body settings the entry was built with; a change rebuilds it.
+    float mass = 0;
+    bool kinematic = false;
+    Vector3 centerOfMass;
+  };
+  struct ColliderEntry {
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<float> key;
+    uint64_t owner = 0;
+    bool built = false;
+  };
+  struct PairKey {
+    uint64_t a, b;
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+  };
+  struct Pair {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    std::vector<ContactPoint> points;  // as seen from a
+    Vector3 relativeVelocity;          // a's relative to b's
+  };
+
+  // Pairs Bullet may test: layers allowed both ways, and something that can report.
+  struct Filter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      auto* a = static_cast<ObjectEntry*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+      auto* b = static_cast<ObjectEntry*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+      if (!a || !b) return true;
+      // The parts of one body never meet.
+      if (a->bodyKey && a->bodyKey == b->bodyKey) return false;
+      const bool dynamicA = a->kind == Kind::Body && !a->kinematic;
+      const bool dynamicB = b->kind == Kind::Body && !b->kinematic;
+      if (dynamicA || dynamicB) return true;
+      // Neither moves by simulation: only a trigger touched by something that moves reports.
+      const bool movesA = a->kind == Kind::Character || a->kind == Kind::Body || a->followsBody;
+      const bool movesB = b->kind == Kind::Character || b->kind == Kind::Body || b->followsBody;
+      const bool triggerA = a->kind == Kind::Trigger, triggerB = b->kind == Kind::Trigger;
+      if (triggerA == triggerB) return false;
+      return movesA || movesB;
+    }
+  };
+
+  Impl(World& w, PhysicsSettings& s) : world(w), physicsSettings(s) {
+    dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
+    dynamics->getPairCache()->setOverlapFilterCallback(&filter);
+  }
+  ~Impl() { TearDownAll(); }
+
+  World& world;
+  PhysicsSettings& physicsSettings;
+  btDefaultCollisionConfiguration configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  Filter filter;
+
+  std::map<uint64_t, Collider*> colliders;  // registered, by instance id (a stable order)
+  std::map<uint64_t, Rigidbody*> bodies;
+  std::unordered_map<Collider*, ColliderEntry> colliderEntries;
+  std::map<uint64_t, std::unique_ptr<ObjectEntry>> objects;  // by key: the body's or collider's id
+  std::set<uint64_t> dirty;
+  bool rebuildAll = false;
+  uint32_t settingsVersion = 0;
+  Vector3 gravity{0, -9.81f, 0};
+  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+  std::vector<std::pair<btVector3, btVector3>> disturbed;
+  std::map<PairKey, Pair> pairs;
+
+  // --- structure -------------------------------------------------------------------------
+
+  uint64_t OwnerOf(Collider& c) const {
+    if (c.isTrigger || dynamic_cast<CharacterController*>(&c)) return c.InstanceId();
+    for (Transform* t = &c.transform(); t; t = t->Parent())
+      for (Rigidbody* b : t->gameObject().GetComponents<Rigidbody>())
+        if (bodies.count(b->InstanceId())) return b->InstanceId();
+    return c.InstanceId();
+  }
+
+  // Sleeping bodies near where something static vanished or moved must wake up to notice.
+  void Disturb(const btCollisionObject& object) {
+    btVector3 min, max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    disturbed.emplace_back(min, max);
+  }
+
+  void WakeDisturbed() {
+    if (disturbed.empty()) return;
+    const btVector3 slack(0.05f, 0.05f, 0.05f);
+    for (auto& [key, e] : objects) {
+      if (!e->body || e->kinematic || e->object->isActive()) continue;
+      btVector3 min, max;
+      e->object->getCollisionShape()->getAabb(e->object->getWorldTransform(), min, max);
+      for (const auto& [dmin, dmax] : disturbed)
+        if (TestAabbAgainstAabb2(min - slack, max + slack, dmin, dmax)) {
+          e->object->activate(true);
+          break;
+        }
+    }
+    disturbed.clear();
+  }
+
+  void TearDown(ObjectEntry& e) {
+    if (e.kind != Kind::Body || e.kinematic) Disturb(*e.object);
+    if (auto* rb = btRigidBody::upcast(e.object.get()))
+      dynamics->removeRigidBody(rb);
+    else
+      dynamics->removeCollisionObject(e.object.get());
+    if (e.body) e.body->body_ = nullptr;
+  }
+
+  void TearDownAll() {
+    for (auto& [key, e] : objects) TearDown(*e);
+    objects.clear();
+  }
+
+  // The shape and the frame it sits in, for a collider in world space.
+  static btTransform ShapeFrame(const Collider& c) {
+    const Transform& t = c.transform();
+    if (dynamic_cast<const CharacterController*>(&c))
+      return ToBt(t.TransformPoint(c.ShapeCenter()), Quaternion::Identity());
+    return ToBt(t.TransformPoint(c.ShapeCenter()), t.Rotation() * c.ShapeRotation());
+  }
+
+  // What the shape and its place on the object are made of; any change rebuilds the object.
+  static std::vector<float> KeyOf(const Collider& c) {
+    std::vector<float> key;
+    c.ShapeKey(key);
+    const Vector3 scale = c.transform().LossyScale();
+    const Vector3 center = c.ShapeCenter();
+    const Quaternion turn = c.ShapeRotation();
+    key.insert(key.end(), {scale.x, scale.y, scale.z, center.x, center.y, center.z, turn.x, turn.y, turn.z, turn.w});
+    return key;
+  }
+
+  btCollisionShape* ShapeOf(Collider& c) {
+    ColliderEntry& ce = colliderEntries[&c];
+    std::vector<float> key = KeyOf(c);
+    const Vector3 scale = c.transform().LossyScale();
+    if (!ce.built || key != ce.key) {
+      if (ce.shape) retiredShapes.push_back(std::move(ce.shape));
+      ce.shape = c.BuildShape(scale);
+      ce.key = std::move(key);
+      ce.built = true;
+    }
+    return ce.shape.get();
+  }
+
+  static btTransform BodyFrame(const Rigidbody& b) {
+    return ToBt(b.WorldCenterOfMass(), b.transform().Rotation());
+  }
+
+  void Build(uint64_t key) {
+    if (auto it = bodies.find(key); it != bodies.end()) {
+      BuildBody(*it->second);
+      return;
+    }
+    auto it = colliders.find(key);
+    if (it == colliders.end()) return;
+    Collider& c = *it->second;
+    btCollisionShape* shape = ShapeOf(c);
+    if (!shape) return;
+    auto e = std::make_unique<ObjectEntry>();
+    e->key = key;
+    e->colliders = {&c};
+    e->kind = c.isTrigger ? Kind::Trigger : dynamic_cast<CharacterController*>(&c) ? Kind::Character : Kind::Static;
+    if (e->kind == Kind::Trigger) {
+      e->bodyKey = OwnerOfBodyFor(c);
+      e->followsBody = e->bodyKey != 0;
+    }
+    e->object = std::make_unique<btCollisionObject>();
+    e->object->setCollisionShape(shape);
+    e->object->setWorldTransform(ShapeFrame(c));
+    int flags = e->object->getCollisionFlags();
+    if (e->kind == Kind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (e->kind == Kind::Character || e->followsBody)
+      flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    else
+      flags |= btCollisionObject::CF_STATIC_OBJECT;
+    e->object->setCollisionFlags(flags);
+    e->object->setActivationState(DISABLE_DEACTIVATION);
+    e->object->setUserPointer(e.get());
+    e->layer = c.gameObject().Layer();
+    e->position = c.transform().Position();
+    e->rotation = c.transform().Rotation();
+    dynamics->addCollisionObject(e->object.get(), Group(e->layer), static_cast<int>(settings().CollisionMask(e->layer)));
+    objects[key] = std::move(e);
+  }
+
+  // A trigger below a registered body moves with it.
+  uint64_t OwnerOfBodyFor(Collider& c) const {
+    for (Transform* t = &c.transform(); t; t = t->Parent())
+      for (Rigidbody* b : t->gameObject().GetComponents<Rigidbody>())
+        if (bodies.count(b->InstanceId())) return b->InstanceId();
+    return 0;
+  }
+
+  void BuildBody(Rigidbody& b) {
+    auto e = std::make_unique<ObjectEntry>();
+    e->kind = Kind::Body;
+    e->key = b.InstanceId();
+    e->bodyKey = e->key;
+    e->body = &b;
+    e->compound = std::make_unique<btCompoundShape>();
+    const btTransform frame = BodyFrame(b);
+    const btTransform toBody = frame.inverse();
+    for (auto& [id, c] : colliders) {
+      if (colliderEntries[c].owner != e->key) continue;
+      btCollisionShape* shape = ShapeOf(*c);
+      if (!shape) continue;
+      e->compound->addChildShape(toBody * ShapeFrame(*c), shape);
+      e->colliders.push_back(c);
+    }
+    e->mass = b.mass;
+    e->kinematic = b.isKinematic;
+    e->centerOfMass = b.centerOfMass;
+    const float mass = b.isKinematic ? 0.0f : std::max(b.mass, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    btCollisionShape* shape = e->compound.get();
+    if (e->colliders.empty()) {
+      e->placeholder = std::make_unique<btSphereShape>(0.05f);
+      shape = e->placeholder.get();
+    }
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = frame;
+    auto rb = std::make_unique<btRigidBody>(info);
+    rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (b.isKinematic) {
+      rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      rb->setActivationState(DISABLE_DEACTIVATION);
+    }
+    rb->setUserPointer(e.get());
+    e->layer = b.gameObject().Layer();
+    // A body without colliders falls but touches nothing.
+    const int group = e->colliders.empty() ? 0 : Group(e->layer);
+    const int mask = e->colliders.empty() ? 0 : static_cast<int>(settings().CollisionMask(e->layer));
+    dynamics->addRigidBody(rb.get(), group, mask);
+    b.body_ = rb.get();
+    e->object = std::move(rb);
+    ApplySettings(*e);
+    PushState(*e, true);
+    objects[e->key] = std::move(e);
+  }
+
+  static int Group(int layer) { return static_cast<int>(1u << (layer & 31)); }
+  PhysicsSettings& settings() { return physicsSettings; }
+
+  void ApplySettings(ObjectEntry& e) {
+    Rigidbody& b = *e.body;
+    auto* rb = static_cast<btRigidBody*>(e.object.get());
+    const float dt = world.Time().FixedDeltaTime();
+    // Our drag divides the velocity by (1 + drag · dt) each step; Bullet's damping is per second.
+    auto damping = [dt](float drag) {
+      if (drag <= 0 || dt <= 0) return 0.0f;
+      return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+    };
+    rb->setDamping(damping(b.drag), damping(b.angularDrag));
+    rb->setGravity(b.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+    rb->setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+  }
+
+  // Hands code's changes of a body to Bullet; `all` on a fresh body.
+  void PushState(ObjectEntry& e, bool all) {
+    Rigidbody& b = *e.body;
+    auto* rb = static_cast<btRigidBody*>(e.object.get());
+    const Vector3 position = b.transform().Position();
+    const Quaternion rotation = b.transform().Rotation();
+    if (all || !SamePose(position, rotation, e.position, e.rotation)) {
+      rb->setWorldTransform(BodyFrame(b));
+      if (b.isKinematic && !all) Disturb(*rb);
+      if (all || !b.isKinematic) rb->setInterpolationWorldTransform(rb->getWorldTransform());
+      e.position = position;
+      e.rotation = rotation;
+      rb->activate(true);
+      dynamics->updateSingleAabb(rb);
+    }
+    if (b.isKinematic) return;
+    if (b.freezeRotation) b.angularVelocity = {};
+    if (all || !SameVector(b.velocity, e.velocity) || !SameVector(b.angularVelocity, e.angularVelocity)) {
+      rb->setLinearVelocity(ToBt(b.velocity));
+      rb->setAngularVelocity(ToBt(b.angularVelocity));
+      e.velocity = b.velocity;
+      e.angularVelocity = b.angularVelocity;
+      rb->activate(true);
+    }
+  }
+
+  void Sync() {
+    PhysicsSettings& s = settings();
+    if (s.Version() != settingsVersion) {
+      settingsVersion = s.Version();
+      rebuildAll = true;
+    }
+    if (!SameVector(s.gravity, gravity)) {
+      gravity = s.gravity;
+      dynamics->setGravity(ToBt(gravity));
+      for (auto& [key, e] : objects)
+        if (e->body) ApplySettings(*e);
+    }
+    // Shapes, layers and body settings changed by code rebuild their objects.
+    for (auto& [id, c] : colliders) {
+      ColliderEntry& ce = colliderEntries[c];
+      if (KeyOf(*c) != ce.key) {
+        dirty.insert(ce.owner);
+        const uint64_t owner = OwnerOf(*c);
+        if (owner != ce.owner) dirty.insert(owner);
+        ce.owner = owner;
+      }
+    }
+    for (auto& [key, e] : objects) {
+      const int layer = e->body ? e->body->gameObject().Layer() : e->colliders.front()->gameObject().Layer();
+      if (layer != e->layer) dirty.insert(key);
+      if (e->body) {
+        const Rigidbody& b = *e->body;
+        if (b.mass != e->mass || b.isKinematic != e->kinematic || !SameVector(b.centerOfMass, e->centerOfMass))
+          dirty.insert(key);
+        else
+          ApplySettings(*e);
+      }
+    }
+    if (rebuildAll) {
+      rebuildAll = false;
+      dirty.clear();
+      TearDownAll();
+      for (auto& [id, c] : colliders) colliderEntries[c].owner = OwnerOf(*c);
+      for (auto& [id, b] : bodies) Build(id);
+      for (auto& [id, c] : colliders)
+        if (colliderEntries[c].owner == id) Build(id);
+    } else if (!dirty.empty()) {
+      for (uint64_t key : dirty) {
+        if (auto it = objects.find(key); it != objects.end()) {
+          TearDown(*it->second);
+          objects.erase(it);
+        }
+      }
+      for (uint64_t key : dirty) Build(key);
+      dirty.clear();
+    }
+    retiredShapes.clear();
+    // Poses moved by code.
+    for (auto& [key, e] : objects) {
+      if (e->body) {
+        PushState(*e, false);
+        continue;
+      }
+      Collider& c = *e->colliders.front();
+      const Vector3 position = c.transform().Position();
+      const Quaternion rotation = c.transform().Rotation();
+      if (SamePose(position, rotation, e->position, e->rotation)) continue;
+      Disturb(*e->object);
+      e->object->setWorldTransform(ShapeFrame(c));
+      Disturb(*e->object);
+      e->position = position;
+      e->rotation = rotation;
+      dynamics->updateSingleAabb(e->object.get());
+    }
+    WakeDisturbed();
+  }
+
+  // --- stepping --------------------------------------------------------------------------
+
+  void Step(float dt) {
+    Sync();
+    for (auto& [key, e] : objects)
+      if (auto* rb = btRigidBody::upcast(e->object.get())) e->velocityBeforeStep = FromBt(rb->getLinearVelocity());
+    dynamics->stepSimulation(dt, 0);
+    // Parents first: writing a parent's pose carries its children along, so a body below another
+    // is written after it.
+    std::vector<std::pair<int, ObjectEntry*>> order;
+    for (auto& [key, e] : objects) {
+      if (!e->body || e->kinematic) continue;
+      int depth = 0;
+      for (const Transform* t = e->body->transform().Parent(); t; t = t->Parent()) ++depth;
+      order.emplace_back(depth, e.get());
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [depth, e] : order) {
+      auto* rb = static_cast<btRigidBody*>(e->object.get());
+      if (!rb->isActive()) continue;
+      Rigidbody& b = *e->body;
+      const btTransform& frame = rb->getWorldTransform();
+      const Quaternion rotation = FromBt(frame.getRotation());
+      const Vector3 position = FromBt(frame.getOrigin()) - rotation * b.centerOfMass;
+      b.transform().SetPositionAndRotation(position, rotation);
+      // Read back what the transform made of it, so only later moves by code count as moves.
+      e->position = b.transform().Position();
+      e->rotation = b.transform().Rotation();
+      b.velocity = FromBt(rb->getLinearVelocity());
+      b.angularVelocity = FromBt(rb->getAngularVelocity());
+      e->velocity = b.velocity;
+      e->angularVelocity = b.angularVelocity;
+    }
+    ReportContacts();
+  }
+
+  static Collider* ColliderOf(const btCollisionObject* object, int child) {
+    auto* e = static_cast<ObjectEntry*>(object->getUserPointer());
+    if (!e || e->colliders.empty()) return nullptr;
+    if (e->compound && child >= 0 && child < static_cast<int>(e->colliders.size()))
+      return e->colliders[static_cast<size_t>(child)];
+    return e->colliders.front();
+  }
+
+  static Vector3 VelocityOf(const btCollisionObject* object) {
+    auto* e = static_cast<ObjectEntry*>(object->getUserPointer());
+    return e ? e->velocityBeforeStep : Vector3{};
+  }
+
+  void ReportContacts() {
+    std::map<PairKey, Pair> now;
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+      btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+      const btCollisionObject* o0 = manifold->getBody0();
+      const btCollisionObject* o1 = manifold->getBody1();
+      for (int p = 0; p < manifold->getNumContacts(); ++p) {
+        const btManifoldPoint& point = manifold->getContactPoint(p);
+        if (point.getDistance() > kTouching) continue;
+        Collider* c0 = ColliderOf(o0, point.m_index0);
+        Collider* c1 = ColliderOf(o1, point.m_index1);
+        if (!c0 || !c1 || c0 == c1 || !c0->IsAlive() || !c1->IsAlive()) continue;
+        const bool trigger = c0->isTrigger || c1->isTrigger;
+        if (c0->isTrigger && c1->isTrigger) continue;
+        // The character collider reports its own contacts from Move.
+        if (!trigger && (dynamic_cast<CharacterController*>(c0) || dynamic_cast<CharacterController*>(c1))) continue;
+        const bool swap = c0->InstanceId() > c1->InstanceId();
+        Collider* a = swap ? c1 : c0;
+        Collider* b = swap ? c0 : c1;
+        Pair& pair = now[{a->InstanceId(), b->InstanceId()}];
+        if (!pair.a.WasSet()) {
+          pair.a = Ref<Collider>(a);
+          pair.b = Ref<Collider>(b);
+          pair.trigger = trigger;
+          const Vector3 v0 = VelocityOf(o0), v1 = VelocityOf(o1);
+          pair.relativeVelocity = swap ? v1 - v0 : v0 - v1;
+        }
+        if (trigger) continue;
+        // Bullet's normal points from body 1 towards body 0.
+        const Vector3 normalTo0 = FromBt(point.m_normalWorldOnB);
+        const Vector3 at = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+        pair.points.push_back({at, swap ? -normalTo0 : normalTo0, a, b, point.getDistance()});
+      }
+    }
+    std::vector<std::pair<const char*, Pair>> messages;
+    for (auto& [key, pair] : now) {
+      const bool stays = pairs.count(key) > 0;
+      messages.emplace_back(pair.trigger ? (stays ? "OnTriggerStay" : "OnTriggerEnter")
+                                         : (stays ? "OnCollisionStay" : "OnCollisionEnter"),
+                            pair);
+    }
+    for (auto& [key, pair] : pairs)
+      if (!now.count(key)) messages.emplace_back(pair.trigger ? "OnTriggerExit" : "OnCollisionExit", pair);
+    pairs = std::move(now);
+    for (auto& [name, pair] : messages) {
+      const bool exit = std::string_view(name).ends_with("Exit");
+      if (exit) pair.points.clear();
+      Deliver(name, pair, false);
+      Deliver(name, pair, true);
+    }
+  }
+
+  // Sends one side of a pair its message: to the collider's object and its body's object.
+  static void Deliver(const char* name, const Pair& pair, bool toB) {
+    Collider* self = toB ? pair.b.Get() : pair.a.Get();
+    Collider* other = toB ? pair.a.Get() : pair.b.Get();
+    if (!self || !other) return;
+    std::vector<GameObject*> receivers{&self->gameObject()};
+    if (Rigidbody* body = self->AttachedRigidbody(); body && &body->gameObject() != receivers.front())
+      receivers.push_back(&body->gameObject());
+    if (pair.trigger) {
+      for (GameObject* go : receivers) go->SendMessage(name, other);
+      return;
+    }
+    Collision collision;
+    collision.collider = other;
+    collision.rigidbody = other->AttachedRigidbody();
+    collision.transform = collision.rigidbody ? &collision.rigidbody->transform() : &other->transform();
+    collision.gameObject = &other->gameObject();
+    collision.relativeVelocity = toB ? -pair.relativeVelocity : pair.relativeVelocity;
+    for (const ContactPoint& p : pair.points)
+      collision.contacts.push_back(toB ? ContactPoint{p.point, -p.normal, p.otherCollider, p.thisCollider, p.separation}
+                                       : p);
+    for (GameObject* go : receivers) go->SendMessage(name, collision);
+  }
+
+  // --- queries ---------------------------------------------------------------------------
+
+  struct QueryFilter {
+    uint32_t layerMask = PhysicsSettings::kAllLayers;
+    bool hitTriggers = true;
+    bool solidOnly = false;
+    const Collider* skip = nullptr;
+
+    bool Accepts(const Collider* c) const {
+      if (!c || !c->IsAlive() || !c->gameObject().IsAlive() || c == skip) return false;
+      if (c->isTrigger && (!hitTriggers || solidOnly)) return false;
+      return (layerMask & (1u << (c->gameObject().Layer() & 31))) != 0;
+    }
+    bool MayHit(const btCollisionObject* object) const {
+      auto* e = static_cast<ObjectEntry*>(object->getUserPointer());
+      if (!e || e->colliders.empty()) return false;
+      if (skip && e->colliders.size() == 1 && e->colliders.front() == skip) return false;
+      return true;
+    }
+  };
+
+  struct RayHits final : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    btVector3 from, to;
+    std::vector<RaycastHit> hits;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return filter.MayHit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      Collider* c = ColliderOf(r.m_collisionObject, child);
+      if (!filter.Accepts(c)) return m_closestHitFraction;
+      btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      RaycastHit hit;
+      hit.collider = c;
+      hit.point = FromBt(from.lerp(to, r.m_hitFraction));
+      hit.normal = FromBt(normal.normalized());
+      hit.distance = r.m_hitFraction * (to - from).length();
+      hit.rigidbody = c->AttachedRigidbody();
+      hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &c->transform();
+      hits.push_back(hit);
+      return m_closestHitFraction;  // keep collecting
+    }
+  };
+
+  struct SweepHits final : btCollisionWorld::ConvexResultCallback {
+    QueryFilter filter;
+    btVector3 from, to;
+    std::vector<RaycastHit> hits;
+    bool againstMoveOnly = false;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return filter.MayHit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      Collider* c = ColliderOf(r.m_hitCollisionObject, child);
+      if (!filter.Accepts(c)) return m_closestHitFraction;
+      const btVector3 normal = normalInWorldSpace
+                                   ? r.m_hitNormalLocal
+                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      // A surface the move leaves does not stop it.
+      if (againstMoveOnly && normal.dot(to - from) >= 0) return m_closestHitFraction;
+      RaycastHit hit;
+      hit.collider = c;
+      hit.point = FromBt(r.m_hitPointLocal);
+      hit.normal = FromBt(normal.normalized());
+      hit.distance = r.m_hitFraction * (to - from).length();
+      hit.rigidbody = c->AttachedRigidbody();
+      hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &c->transform();
+      hits.push_back(hit);
+      return m_closestHitFraction;
+    }
+  };
+
+  struct Overlaps final : btCollisionWorld::ContactResultCallback {
+    QueryFilter filter;
+    const btCollisionObject* probe = nullptr;
+    std::map<Collider*, float> found;  // collider → nearest contact's distance from the centre
+    btVector3 center;
+    // Out of the deepest overlap found.
+    btVector3 push{0, 0, 0};
+    btScalar deepest = 0;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return filter.MayHit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+      const bool probeIs0 = w0->getCollisionObject() == probe;
+      const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
+      Collider* c = ColliderOf(other, probeIs0 ? index1 : index0);
+      if (!filter.Accepts(c) || cp.getDistance() > 0) return 0;
+      const btVector3& at = probeIs0 ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+      const float d = (at - center).length();
+      auto [it, added] = found.emplace(c, d);
+      if (!added) it->second = std::min(it->second, d);
+      // Bullet's normal points towards body 0.
+      if (-cp.getDistance() > deepest) {
+        deepest = -cp.getDistance();
+        push = (probeIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * deepest;
+      }
+      return 0;
+    }
+  };
+
+  static void SortNearestFirst(std::vector<RaycastHit>& hits) {
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+      if (a.distance != b.distance) return a.distance < b.distance;
+      return a.collider->InstanceId() < b.collider->InstanceId();
+    });
+  }
+
+  std::vector<RaycastHit> Ray(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
+                              QueryTriggerInteraction triggers) {
+    const Vector3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return {};
+    Sync();
+    RayHits cb;
+    cb.filter.layerMask = mask;
+    cb.filter.hitTriggers = settings().HitsTriggers(triggers);
+    cb.from = ToBt(origin);
+    cb.to = ToBt(origin + dir * std::min(maxDistance, kLongestRay));
+    dynamics->rayTest(cb.from, cb.to, cb);
+    SortNearestFirst(cb.hits);
+    return std::move(cb.hits);
+  }
+
+  std::vector<RaycastHit> Sweep(const btConvexShape& shape, const Vector3& origin, const Vector3& direction,
+                                float maxDistance, const QueryFilter& filter, bool againstMoveOnly) {
+    const Vector3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return {};
+    SweepHits cb;
+    cb.filter = filter;
+    cb.againstMoveOnly = againstMoveOnly;
+    cb.from = ToBt(origin);
+    cb.to = ToBt(origin + dir * std::min(maxDistance, kLongestRay));
+    const btTransform from(btQuaternion::getIdentity(), cb.from), to(btQuaternion::getIdentity(), cb.to);
+    dynamics->convexSweepTest(&shape, from, to, cb, 0);
+    SortNearestFirst(cb.hits);
+    return std::move(cb.hits);
+  }
+
+  Overlaps Overlap(btCollisionShape& shape, const Vector3& center, const QueryFilter& filter) {
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(ToBt(center, Quaternion::Identity()));
+    Overlaps cb;
+    cb.filter = filter;
+    cb.probe = &probe;
+    cb.center = ToBt(center);
+    dynamics->contactTest(&probe, cb);
+    return cb;
+  }
+};
+
+PhysicsSystem& PhysicsSystem::Of(World& world) {
+  if (auto* system = world.GetSystem<PhysicsSystem>()) return *system;
+  auto system = std::make_unique<PhysicsSystem>(world);
+  PhysicsSystem* raw = system.get();
+  world.AddSystem(std::move(system));
+  return *raw;
+}
+
+PhysicsSystem::PhysicsSystem(World& world) : impl_(std::make_unique<Impl>(world, settings_)) {
+  impl_->dynamics->setGravity(ToBt(settings_.gravity));
+  // Whatever was already awake joins; from now on components register themselves.
+  for (GameObject* go : world.AllObjects(false)) {
+    for (Rigidbody* body : go->GetComponents<Rigidbody>())
+      if (body->IsActiveAndEnabled()) Add(*body);
+    for (Collider* collider : go->GetComponents<Collider>())
+      if (collider->IsActiveAndEnabled()) Add(*collider);
+  }
+}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::FixedStep(World& world) { impl_->Step(world.Time().FixedDeltaTime()); }
+
+void PhysicsSystem::Shutdown(World&) {
+  impl_->TearDownAll();
+  impl_->pairs.clear();
+}
+
+void PhysicsSystem::Add(Collider& collider) {
+  if (!impl_->colliders.emplace(collider.InstanceId(), &collider).second) return;
+  Impl::ColliderEntry& entry = impl_->colliderEntries[&collider];
+  entry.owner = impl_->OwnerOf(collider);
+  impl_->dirty.insert(entry.owner);
+}
+
+void PhysicsSystem::Remove(Collider& collider) {
+  if (!impl_->colliders.erase(collider.InstanceId())) return;
+  auto it = impl_->colliderEntries.find(&collider);
+  if (it == impl_->colliderEntries.end()) return;
+  impl_->dirty.insert(it->second.owner);
+  // Bullet may still point at the shape until the owner is rebuilt.
+  if (it->second.shape) impl_->retiredShapes.push_back(std::move(it->second.shape));
+  impl_->colliderEntries.erase(it);
+  // Its object's entry must not reach the collider again.
+  if (auto obj = impl_->objects.find(collider.InstanceId()); obj != impl_->objects.end()) {
+    impl_->TearDown(*obj->second);
+    impl_->objects.erase(obj);
+  }
+}
+
+void PhysicsSystem::Add(Rigidbody& body) {
+  if (impl_->bodies.emplace(body.InstanceId(), &body).second) impl_->rebuildAll = true;
+}
+
+void PhysicsSystem::Remove(Rigidbody& body) {
+  if (!impl_->bodies.erase(body.InstanceId())) return;
+  if (auto obj = impl_->objects.find(body.InstanceId()); obj != impl_->objects.end()) {
+    impl_->TearDown(*obj->second);
+    impl_->objects.erase(obj);
+  }
+  body.body_ = nullptr;
+  impl_->rebuildAll = true;
+}
+
+void PhysicsSystem::SyncTransforms() { impl_->Sync(); }
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                            uint32_t layerMask, QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> hits = impl_->Ray(origin, direction, maxDistance, layerMask, triggers);
+  if (hits.empty()) return false;
+  hit = hits.front();
+  return true;
+}
+
+std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                  uint32_t layerMask, QueryTriggerInteraction triggers) {
+  return impl_->Ray(origin, direction, maxDistance, layerMask, triggers);
+}
+
+bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                               float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> hits = SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers);
+  if (hits.empty()) return false;
+  hit = hits.front();
+  return true;
+}
+
+std::vector<RaycastHit> PhysicsSystem::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                                                     float maxDistance, uint32_t layerMask,
+                                                     QueryTriggerInteraction triggers) {
+  impl_->Sync();
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  Impl::QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.hitTriggers = settings_.HitsTriggers(triggers);
+  return impl_->Sweep(sphere, origin, direction, maxDistance, filter, false);
+}
+
+std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
+                                                    QueryTriggerInteraction triggers) {
+  impl_->Sync();
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  Impl::QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.hitTriggers = settings_.HitsTriggers(triggers);
+  Impl::Overlaps found = impl_->Overlap(sphere, center, filter);
+  std::vector<std::pair<float, Collider*>> order;
+  for (auto& [c, d] : found.found) order.emplace_back(d, c);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->InstanceId() < b.second->InstanceId();
+  });
+  std::vector<Collider*> out;
+  for (auto& [d, c] : order) out.push_back(c);
+  return out;
+}
+
+bool PhysicsSystem::CheckSphere(const Vector3& center, float radius, uint32_t layerMask,
+                                QueryTriggerInteraction triggers) {
+  return !OverlapSphere(center, radius, layerMask, triggers).empty();
+}
+
+PhysicsSystem::SweepResult PhysicsSystem::SweepSolid(const btConvexShape& shape, const Vector3& from,
+                                                     const Vector3& to, const Collider& self, int layer) {
+  SweepResult result;
+  const Vector3 move = to - from;
+  const float length = move.Magnitude();
+  if (length <= 1e-6f) return result;
+  Impl::QueryFilter filter;
+  filter.layerMask = settings_.CollisionMask(layer);
+  filter.solidOnly = true;
+  filter.skip = &self;
+  std::vector<RaycastHit> hits = impl_->Sweep(shape, from, move, length, filter, true);
+  if (hits.empty()) return result;
+  const RaycastHit& h = hits.front();
+  result.hit = true;
+  result.fraction = h.distance / length;
+  result.point = h.point;
+  result.normal = h.normal;
+  result.collider = h.collider;
+  return result;
+}
+
+Vector3 PhysicsSystem::Depenetration(const btConvexShape& shape, const Vector3& at, const Collider& self, int layer) {
+  Impl::QueryFilter filter;
+  filter.layerMask = settings_.CollisionMask(layer);
+  filter.solidOnly = true;
+  filter.skip = &self;
+  Impl::Overlaps found = impl_->Overlap(const_cast<btConvexShape&>(shape), at, filter);
+  return FromBt(found.push);
+}
+
+}  // namespace corvel

@@ -1,0 +1,19 @@
+#pragma once
+// A sphere around `center`; the largest axis of the object's scale scales the radius.
+
+#include "engine/physics/Collider.h"
+
+namespace corvel {
+
+class SphereCollider : public Collider {
+public:
+  Vector3 center;
+  float radius = 0.5f;
+
+  void Fields(FieldVisitor& v) override;
+  std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
+  void ShapeKey(std::vector<float>& key) const override;
+  Vector3 ShapeCenter() const override { return center; }
+};
+
+}  // namespace corvel

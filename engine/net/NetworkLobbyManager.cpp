@@ -5,9 +5,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/net/InternalMessages.h"
 #include "engine/net/NetworkLobbyPlayer.h"
-#include "engine/net/NetworkWriter.h"
 
 namespace corvel::net {
 

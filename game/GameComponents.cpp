@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/core/CoreComponents.h"
+#include "game/match/MatchComponents.h"
 
 namespace corvel {
 
@@ -11,6 +12,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterEngineComponents(registry);
   RegisterCoreComponents(registry);
   RegisterCharacterComponents(registry);
+  RegisterMatchComponents(registry);
 }
 
 }  // namespace corvel

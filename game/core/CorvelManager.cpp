@@ -3,10 +3,12 @@
 #include "engine/app/Application.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "game/characters/AIManager.h"
 #include "game/core/CharacterManager.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/match/PlayerManager.h"
 
 namespace corvel {
 
@@ -19,12 +21,14 @@ void CorvelManager::Awake() {
   Corvel& corvel = Corvel::Get();
   // Lookup order: GameNetwork, GameManager, CharacterManager, ItemManager, ItemCrafterManager,
   // PlayerManager, PlayerSave, LevelManager, AIManager, PlayerHUDCanvas, DedicatedManager.
-  // GameNetwork, ItemManager, ItemCrafterManager, PlayerManager, PlayerSave, AIManager,
+  // GameNetwork, ItemManager, ItemCrafterManager, PlayerSave,
   // PlayerHUDCanvas and DedicatedManager join here as their classes are written; their slots
   // stay empty until then.
   corvel.gameManager = world().FindObjectOfType<GameManager>();
   corvel.characterManager = world().FindObjectOfType<CharacterManager>();
+  corvel.playerManager = world().FindObjectOfType<PlayerManager>();
   corvel.levelManager = world().FindObjectOfType<LevelManager>();
+  corvel.aiManager = world().FindObjectOfType<AIManager>();
   corvel.GameKeyVersion = Application::Get().version;
   corvel.IsMobile = IsMobile;
 }

@@ -3,6 +3,9 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
+#include "game/characters/AIManager.h"
+#include "game/core/Corvel.h"
+#include "game/match/PlayerManager.h"
 
 namespace corvel {
 
@@ -37,16 +40,14 @@ void GameManager::UpdateProfile() {
 void GameManager::StartLoadLevel(const std::string& level) { loadingScene = world().Scenes().LoadSceneAsync(level); }
 
 void GameManager::RestartGame() {
-  // Resets the player manager when there is one; nothing else. Arrives with the player manager.
+  if (PlayerManager* players = Corvel::Get().playerManager.Get()) players->Reset();
 }
 
 void GameManager::QuitGame() {
-  // In this order, each skipped when its manager is absent; each is one call on its registry
-  // slot and arrives with its manager:
-  //   NetworkGameplay: clear the chat log;
-  //   playerManager:   reset;
-  //   gameNetwork:     disconnect, host or client;
-  //   aiManager:       clear the bot target table.
+  // In this order, each skipped when its manager is absent. Still to come with their managers:
+  // clearing the chat log (first) and leaving the session (before the bot targets).
+  if (PlayerManager* players = Corvel::Get().playerManager.Get()) players->Reset();
+  if (AIManager* ai = Corvel::Get().aiManager.Get()) ai->Clear();
 }
 
 }  // namespace corvel

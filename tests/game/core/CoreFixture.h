@@ -1,17 +1,17 @@
 #pragma once
-// A test world that knows the game core's components.
+// A test world that knows every component type of the game.
 
 #include <memory>
 
 #include "engine/core/PreferenceStore.h"
-#include "game/core/CoreComponents.h"
+#include "game/GameComponents.h"
 #include "support/WorldFixture.h"
 
 namespace corvel::test {
 
 class CoreFixture : public WorldFixture {
 protected:
-  CoreFixture() { RegisterCoreComponents(world.Registry()); }
+  CoreFixture() { RegisterGameComponents(world.Registry()); }
   ~CoreFixture() override { world.SetPreferences(nullptr); }
 
   // An in-memory preference store for this world.

@@ -6,11 +6,13 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/World.h"
+#include "game/characters/AIManager.h"
 #include "game/core/CharacterManager.h"
 #include "game/core/Corvel.h"
 #include "game/core/CorvelManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/match/PlayerManager.h"
 
 namespace corvel::test {
 namespace {
@@ -45,7 +47,10 @@ TEST_F(StartupTest, TitleFillsTheRegistryAndForwardsToTheMenuKeepingTheManagers)
   EXPECT_TRUE(corvel.gameManager && corvel.characterManager && corvel.levelManager);
   EXPECT_EQ(corvel.GameKeyVersion, CORVEL_VERSION);
   EXPECT_FALSE(corvel.IsMobile);
-  EXPECT_FALSE(corvel.gameNetwork || corvel.playerManager || corvel.Hud || corvel.NetworkGameplay);
+  EXPECT_EQ(corvel.playerManager.Get(), managers->GetComponent<PlayerManager>());
+  EXPECT_EQ(corvel.aiManager.Get(), managers->GetComponent<AIManager>());
+  EXPECT_TRUE(corvel.playerManager && corvel.aiManager);
+  EXPECT_FALSE(corvel.gameNetwork || corvel.Hud || corvel.NetworkGameplay);
   EXPECT_EQ(CountLogs("过场景不删除"), 1);
   EXPECT_EQ(managers->GetScene(), &world.Scenes().PersistentScene());
   EXPECT_EQ(corvel.levelManager->currentLevel, "title");
@@ -171,7 +176,7 @@ TEST_F(StartupTest, LevelScenesReportToTheLevelManager) {
 TEST_F(StartupTest, QuitGameInTheMenuRunsWithoutTheMatchManagers) {
   StartToMenu();
   Corvel& corvel = Corvel::Get();
-  ASSERT_FALSE(corvel.NetworkGameplay || corvel.playerManager);
+  ASSERT_FALSE(corvel.NetworkGameplay);
   corvel.gameManager->QuitGame();
   corvel.gameManager->RestartGame();
   Frames(1);
@@ -183,7 +188,7 @@ TEST_F(StartupTest, QuitGameInTheMenuRunsWithoutTheMatchManagers) {
 // Each world has its own registry: a host and a client in one process see their own managers.
 TEST_F(StartupTest, EachWorldHasItsOwnRegistry) {
   World client("client");
-  RegisterCoreComponents(client.Registry());
+  RegisterGameComponents(client.Registry());
   client.SetAssetReader([this](std::string_view path) { return world.ReadAsset(path); });
 
   StartToMenu();

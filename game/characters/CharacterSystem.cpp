@@ -1,0 +1,285 @@
+#include "game/characters/CharacterSystem.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/Text3D.h"
+#include "game/characters/AIManager.h"
+#include "game/characters/CharacterMotor.h"
+#include "game/core/Corvel.h"
+#include "game/core/GameManager.h"
+
+namespace corvel {
+
+namespace {
+
+constexpr float kPlayerNearTestInterval = 1;
+// Share of the remaining distance to the interpolated sample covered each frame.
+constexpr float kFollowFactor = 0.6f;
+constexpr float kObservedVelocitySmoothing = 30;
+constexpr float kSideSpeedSmoothing = 20;
+constexpr uint8_t kLowestStance = 2;
+const char* const kUnreliableCommand = "CmdUpdateTransform";
+
+}  // namespace
+
+void BodyStatePreset::Fields(FieldVisitor& v) {
+  v("MoveSpeed", MoveSpeed);
+  v("MoveSpeedMax", MoveSpeedMax);
+  v("FPSCameraMinY", FPSCameraMinY);
+  v("FPSCameraMaxY", FPSCameraMaxY);
+  v("UpperChestOffset", UpperChestOffset);
+  v("UpperWeightBlend", UpperWeightBlend);
+}
+
+void CharacterSystem::Fields(FieldVisitor& v) {
+  DamageManager::Fields(v);
+  v("CharacterKey", CharacterKey);
+  v("animator", animator);
+  v("controller", controller);
+  v("Motor", Motor);
+  v("Sprint", Sprint);
+  v("IsMine", IsMine);
+  v("MovementPreset", MovementPreset);
+  v("CurrentMoveSpeed", CurrentMoveSpeed);
+  v("CurrentMoveSpeedMax", CurrentMoveSpeedMax);
+  v("MovementIndex", MovementIndex);
+  v("MoveVelocity", MoveVelocity);
+  v("PrimaryWeaponDistance", PrimaryWeaponDistance);
+  v("AttackType", AttackType);
+  v("Damage", Damage);
+  v("DamageLength", DamageLength);
+  v("Penetrate", Penetrate);
+  v("DamageOffset", DamageOffset);
+  v("DamageSound", DamageSound);
+  v("SoundIdle", SoundIdle);
+  v("SendRate", SendRate);
+  v("FarSendRate", FarSendRate);
+  v("SyncDistance", SyncDistance);
+  v("isSeeAround", isSeeAround);
+  v("currentSendingRate", currentSendingRate);
+  v("isServerControl", isServerControl);
+  v("spdMovAtkMult", spdMovAtkMult);
+  v("positionSync", positionSync);
+  v("rotationYSync", rotationYSync);
+}
+
+void CharacterSystem::NetOperations(net::NetOperationTable& t) {
+  DamageManager::NetOperations(t);
+  t.Command("CmdChangeState", &CharacterSystem::CmdChangeState);
+  t.ClientRpc("RpcChangeState", &CharacterSystem::RpcChangeState);
+  t.Command(kUnreliableCommand, &CharacterSystem::CmdUpdateTransform, 1);
+  t.Command("CmdOnSpawned", &CharacterSystem::CmdOnSpawned);
+  t.ClientRpc("RpcOnSpawned", &CharacterSystem::RpcOnSpawned);
+}
+
+void CharacterSystem::Awake() {
+  DamageManager::Awake();
+  if (!Motor) Motor = GetComponent<CharacterMotor>();
+  if (!controller) controller = GetComponent<CharacterController>();
+  if (!Audiosource) Audiosource = GetComponent<AudioSource>();
+  if (!animator) animator = GetComponent<Animator>();
+  spdMovAtkMult = 1;
+  positionSync = transform().Position();
+  rotationYSync = transform().EulerAngles().y;
+  positionLate = positionLastTrip = positionSync.Get();
+  previousPosition = transform().Position();
+  if (animator) animator->applyRootMotion = false;
+}
+
+void CharacterSystem::Update() {
+  currentSendingRate = SendRate;
+  GameManager* game = Corvel::Get().gameManager.Get();
+  IsMine = game && game->UserID == UserID.Get() && NetID != -1;
+  if (nameTag) nameTag->gameObject().SetActive(!IsMine && IsAlive);
+
+  const float now = world().Time().Time();
+  if (now - updateTimeTmp > kPlayerNearTestInterval) {
+    AIManager* ai = Corvel::Get().aiManager.Get();
+    isSeeAround = ai && ai->IsPlayerAround(gameObject(), SyncDistance);
+    updateTimeTmp = now;
+  }
+  if (!isSeeAround) currentSendingRate = FarSendRate;
+
+  UpdatePosition();
+  DamageManager::Update();
+}
+
+bool CharacterSystem::IsDrivenHere() const { return IsMine || (IsServer() && NetID == -1); }
+
+void CharacterSystem::UpdatePosition() {
+  const float now = world().Time().Time();
+  if (Motor) {
+    Motor->MovementIndex = MovementIndex;
+    Motor->isEnabled = IsMine || isServerControl;
+  }
+
+  if (positionSync.Get() != positionSyncTmp || rotationYSync.Get() != rotationYSyncTmp) {
+    positionLate = positionLastTrip;
+    latencyTime = now - timeLastTrip;
+    timeLastTrip = now;
+    positionLastTrip = positionSync;
+    positionInterpolate = transform().Position();
+    rotationInterpolate = transform().Rotation();
+    positionSyncTmp = positionSync;
+    rotationYSyncTmp = rotationYSync;
+  }
+
+  const bool drivenHere = IsDrivenHere();
+  if (currentSendingRate > 0 && now - timeTmpsending > 1 / currentSendingRate) {
+    if (IsAlive && drivenHere) CmdUpdateTransform(transform().Position(), transform().EulerAngles().y);
+    timeTmpsending = now;
+  }
+
+  if (!drivenHere) FollowSamples();
+
+  const float dt = world().Time().DeltaTime();
+  const Vector3 position = transform().Position();
+  if (Motor && Motor->isEnabled) {
+    MoveVelocity = Motor->movement.velocity;
+  } else if (dt > 0) {
+    const Vector3 observed = (position - previousPosition) / dt;
+    MoveVelocity = Vector3::Lerp(MoveVelocity, Vector3(observed.x, 0, observed.z), dt * kObservedVelocitySmoothing);
+  }
+  previousPosition = position;
+
+  UpdateMoveAnimation();
+}
+
+void CharacterSystem::FollowSamples() {
+  const float now = world().Time().Time();
+  // Two samples in one frame leave no latency to divide by: take the newest as reached.
+  const float t = latencyTime > 0 ? Mathf::Clamp01((now - timeLastTrip) / latencyTime) : 1.0f;
+  Transform& self = transform();
+  if (!self.Parent()) {
+    positionInterpolate = Vector3::Lerp(positionLate, positionSync, t);
+    self.SetPosition(Vector3::Lerp(self.Position(), positionInterpolate, kFollowFactor));
+  }
+  const Vector3 euler = self.EulerAngles();
+  const Quaternion heading = Quaternion::Euler(euler.x, rotationYSync, euler.z);
+  rotationInterpolate = Quaternion::Slerp(self.Rotation(), heading, t);
+  self.SetRotation(rotationInterpolate);
+}
+
+void CharacterSystem::UpdateMoveAnimation() {
+  if (transform().Parent()) {
+    MoveVelocity = Vector3::Zero();
+    PlayMoveAnimation(0, 0);
+    return;
+  }
+  if (Motor && !Motor->IsGrounded()) return;
+  const float forward = Vector3::Dot(MoveVelocity, transform().Forward());
+  float factor = (forward > -1 && forward < 1) ? 1.0f : forward;
+  if (factor < 0) factor = -1;
+  const float magnitude = factor * MoveVelocity.Magnitude();
+  const float dt = world().Time().DeltaTime();
+  sidevel = Mathf::Lerp(sidevel, Vector3::Dot(MoveVelocity, transform().Right()), dt * kSideSpeedSmoothing);
+  PlayMoveAnimation(magnitude, sidevel);
+}
+
+void CharacterSystem::PlayAttackAnimation(bool, int) {}
+void CharacterSystem::PlayMoveAnimation(float, float) {}
+
+void CharacterSystem::Jump() {
+  if (!Motor) return;
+  if (Motor->groundNormal.y > 0.01f && !jumped) {
+    if (animator) animator->SetTrigger("Jump");
+    jumped = true;
+  } else {
+    jumped = false;
+  }
+}
+
+void CharacterSystem::Reload() {
+  // Reloading asks the equipped hand item of the inventory, which arrives with the inventory.
+}
+
+void CharacterSystem::ChangeState(uint8_t state) { CmdChangeState(state); }
+
+void CharacterSystem::Sit() {
+  if (!Motor || !Motor->IsGrounded()) return;
+  uint8_t next = static_cast<uint8_t>(MovementIndex + 1);
+  if (next > kLowestStance) next = 0;
+  MovementIndex = next;
+  ChangeState(next);
+}
+
+float CharacterSystem::GetCurrentMoveSpeed() {
+  if (MovementIndex >= MovementPreset.size()) MovementIndex = 0;
+  float speed = CurrentMoveSpeed;
+  float top = CurrentMoveSpeedMax;
+  if (MovementIndex < MovementPreset.size()) {
+    const BodyStatePreset& preset = MovementPreset[MovementIndex];
+    speed = preset.MoveSpeed;
+    top = preset.MoveSpeedMax;
+    if (animator) animator->SetLayerWeight(1, preset.UpperWeightBlend);
+  }
+  if (Sprint) speed = top;
+  CurrentMoveSpeed = speed;
+  CurrentMoveSpeedMax = top;
+  return speed;
+}
+
+void CharacterSystem::MoveTo(const Vector3& dir) { Move(dir * GetCurrentMoveSpeed() * spdMovAtkMult); }
+
+void CharacterSystem::Move(const Vector3& directionVector) {
+  if (Motor && Motor->IsActiveAndEnabled()) Motor->inputMoveDirection = directionVector;
+}
+
+void CharacterSystem::MoveToPosition(const Vector3& position) {
+  const float speed = GetCurrentMoveSpeed();
+  Vector3 d = Vector3::ClampMagnitude(position - transform().Position(), 1);
+  d.y = 0;
+  const float length = d.Magnitude();
+  Move(d.Normalized() * speed * length * spdMovAtkMult);
+  if (d != Vector3::Zero()) {
+    const float dt = world().Time().DeltaTime();
+    transform().SetRotation(Quaternion::Slerp(transform().Rotation(), Quaternion::LookRotation(d), dt * length));
+  }
+}
+
+void CharacterSystem::PlayIdleSound() {
+  if (!Audiosource || SoundIdle.empty()) return;
+  const int pick = world().Rand().Range(0, static_cast<int>(SoundIdle.size()));
+  Audiosource->PlayOneShot(SoundIdle[static_cast<size_t>(pick)]);
+}
+
+void CharacterSystem::CmdChangeState(uint8_t state) {
+  if (SendCommand(&CharacterSystem::CmdChangeState, "CmdChangeState", state)) return;
+  RpcChangeState(state);
+}
+
+void CharacterSystem::RpcChangeState(uint8_t state) {
+  if (SendRpc(&CharacterSystem::RpcChangeState, "RpcChangeState", state)) return;
+  MovementIndex = state;
+}
+
+void CharacterSystem::CmdUpdateTransform(Vector3 position, float rotationY) {
+  if (SendCommand(&CharacterSystem::CmdUpdateTransform, kUnreliableCommand, position, rotationY)) return;
+  positionSync = position;
+  rotationYSync = rotationY;
+}
+
+void CharacterSystem::CmdOnSpawned(Vector3 position) {
+  if (SendCommand(&CharacterSystem::CmdOnSpawned, "CmdOnSpawned", position)) return;
+  Place(position);
+  RpcOnSpawned(position);
+}
+
+void CharacterSystem::RpcOnSpawned(Vector3 position) {
+  if (SendRpc(&CharacterSystem::RpcOnSpawned, "RpcOnSpawned", position)) return;
+  Place(position);
+}
+
+void CharacterSystem::Place(const Vector3& position) {
+  transform().SetPosition(position);
+  positionSync = position;
+  rotationYSync = transform().EulerAngles().y;
+  positionSyncTmp = positionLate = positionLastTrip = position;
+  rotationYSyncTmp = rotationYSync;
+  previousPosition = position;
+}
+
+}  // namespace corvel

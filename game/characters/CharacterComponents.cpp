@@ -4,7 +4,12 @@
 #include "game/characters/AIManager.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/CommonOnScreenControl.h"
 #include "game/characters/DamageManager.h"
+#include "game/characters/FPSController.h"
+#include "game/characters/JoystickHandle.h"
+#include "game/characters/MobileController.h"
+#include "game/characters/PlayerInputController.h"
 #include "game/characters/RagdollReplace.h"
 
 namespace corvel {
@@ -13,7 +18,12 @@ void RegisterCharacterComponents(ComponentRegistry& registry) {
   registry.Register<AIManager>();
   registry.Register<CharacterMotor>();
   registry.Register<CharacterSystem>();
+  registry.Register<CommonOnScreenControl>();
   registry.Register<DamageManager>();
+  registry.Register<FPSController>();
+  registry.Register<JoystickHandle>();
+  registry.Register<MobileController>();
+  registry.Register<PlayerInputController>();
   registry.Register<RagdollReplace>();
 }
 

@@ -1,0 +1,227 @@
+#include "game/characters/FPSController.h"
+
+#include <algorithm>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+#include "game/characters/CharacterMotor.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/core/MouseLock.h"
+
+namespace corvel {
+
+namespace {
+
+// Share of the remaining field-of-view gap closed each frame.
+constexpr float kZoomFactor = 0.5f;
+// Recoil loses this share of itself each frame.
+constexpr float kKickDecay = 1.0f / 20.0f;
+
+float ClampAngle(float angle, float min, float max) {
+  if (angle < -360) angle += 360;
+  if (angle > 360) angle -= 360;
+  return Mathf::Clamp(angle, min, max);
+}
+
+}  // namespace
+
+void FPSController::Fields(FieldVisitor& v) {
+  Component::Fields(v);
+  v("character", character);
+  v("motor", motor);
+  v("inputDirection", inputDirection);
+  v("mouseDirection", mouseDirection);
+  v("sensitivityXMult", sensitivityXMult);
+  v("sensitivityYMult", sensitivityYMult);
+  v("sensitivityX", sensitivityX);
+  v("sensitivityY", sensitivityY);
+  v("DampingSpeed", DampingSpeed);
+  v("minimumX", minimumX);
+  v("maximumX", maximumX);
+  v("minimumY", minimumY);
+  v("maximumY", maximumY);
+  v("rotationX", rotationX);
+  v("rotationY", rotationY);
+  v("rotationXtemp", rotationXtemp);
+  v("rotationYtemp", rotationYtemp);
+  v("originalRotation", originalRotation);
+  v("kickPower", kickPower);
+  v("fovTemp", fovTemp);
+  v("fovTarget", fovTarget);
+  v("aimPosition", aimPosition);
+  v("zooming", zooming);
+  v("climbDirection", climbDirection);
+  v("FPSCamera", FPSCamera);
+  v("fieldOfView", fieldOfView);
+}
+
+void FPSController::Awake() {
+  if (!character) character = GetComponent<CharacterSystem>();
+  if (!motor) motor = GetComponent<CharacterMotor>();
+}
+
+void FPSController::Start() {
+  originalRotation = transform().LocalRotation();
+  if (FPSCamera) cameraRotation_ = FPSCamera->LocalRotation();
+  // With the camera component, fovTemp will take the camera's own field of view here.
+  fieldOfView = fovTemp;
+  fovTarget = fovTemp;
+}
+
+void FPSController::Update() {
+  if (!character || !character->IsMine) return;
+  if (!MouseLock::MouseLocked() && !MouseLock::IsMobileControl()) return;
+  Look();
+}
+
+void FPSController::Look() {
+  const float dt = world().Time().DeltaTime();
+
+  if (!zooming) {
+    fovTarget = fovTemp;
+    sensitivityXMult = sensitivityYMult = 1;
+  } else if (fovTemp != 0) {
+    // Narrower view, slower turning: the aim moves as far on screen as without the zoom.
+    sensitivityXMult = sensitivityYMult = fovTarget / fovTemp;
+  }
+  fieldOfView = Mathf::Lerp(fieldOfView, fovTarget, kZoomFactor);
+  // Handing aimPosition and the zooming flag to the first-person camera arrives with the cameras.
+
+  if (motor) motor->boostMults += (1 - motor->boostMults) * dt;
+  kickPower -= Vector2(kickPower.x * kKickDecay, kickPower.y * kKickDecay);
+
+  rotationXtemp += mouseDirection.x * sensitivityX * sensitivityXMult;
+  rotationYtemp += mouseDirection.y * sensitivityY * sensitivityYMult;
+  rotationX = Mathf::Lerp(rotationX, rotationXtemp, DampingSpeed * dt);
+  rotationY = Mathf::Lerp(rotationY, rotationYtemp, DampingSpeed * dt);
+  if (rotationX >= 360 || rotationX <= -360) {
+    rotationX = 0;
+    rotationXtemp = 0;
+  }
+
+  const auto& presets = character->MovementPreset;
+  const size_t state = character->MovementIndex.Get();
+  if (state < presets.size()) {
+    minimumY = presets[state].FPSCameraMinY;
+    maximumY = presets[state].FPSCameraMaxY;
+  }
+  rotationX = ClampAngle(rotationX, minimumX, maximumX);
+  rotationY = ClampAngle(rotationY, minimumY, maximumY);
+  // The aim itself stops at the limit too, so that turning back responds at once.
+  rotationYtemp = ClampAngle(rotationYtemp, minimumY, maximumY);
+
+  ApplyRotation();
+}
+
+void FPSController::ApplyRotation() {
+  const Quaternion yaw = Quaternion::AngleAxis(rotationX + kickPower.x, Vector3::Up());
+  const Quaternion pitch = Quaternion::AngleAxis(rotationY + kickPower.y, Vector3::Left());
+  if (FPSCamera) {
+    // The camera pitches from its own rest rotation in the character: the character's start
+    // heading already reaches it through the parent.
+    FPSCamera->SetLocalRotation(cameraRotation_ * pitch);
+    character->transform().SetLocalRotation(originalRotation * yaw);
+  } else {
+    character->transform().SetLocalRotation(originalRotation * yaw * pitch);
+  }
+}
+
+void FPSController::MoveCommand(const Vector3& dir, bool jump) {
+  // Driving a vehicle from its seat arrives with the vehicles.
+  Move(dir);
+  Jump(jump);
+}
+
+void FPSController::Move(Vector3 dir) {
+  if (!character) return;
+  inputDirection = dir;
+  if (dir != Vector3::Zero()) {
+    // Soft response near the centre of a stick: half way out gives a quarter of the speed.
+    const float length = std::min(1.0f, dir.Magnitude());
+    dir = dir.Normalized() * (length * length);
+  }
+  // Facing the free camera first arrives with the player view.
+  const Transform& heading = FPSCamera ? *FPSCamera : character->transform();
+  const Quaternion yawOnly = Quaternion::Euler(0, heading.EulerAngles().y, 0);
+  character->MoveTo(yawOnly * dir);
+}
+
+void FPSController::Jump(bool pressed) {
+  if (motor) motor->inputJump = pressed;
+  if (pressed && character) character->Jump();
+}
+
+void FPSController::Sprint(bool held) {
+  if (character) character->Sprint = held;
+}
+
+void FPSController::Sit() {
+  if (character) character->Sit();
+}
+
+void FPSController::Aim(const Vector2& v) {
+  // Aiming the free camera instead arrives with the player view.
+  mouseDirection = v;
+}
+
+void FPSController::Trigger1(bool) {
+  // The equipped item's trigger and its release arrive with the inventory.
+}
+
+void FPSController::Trigger2(bool) {
+  // The equipped item's second trigger and its release arrive with the inventory.
+}
+
+void FPSController::Reload() {
+  if (character) character->Reload();
+}
+
+void FPSController::Interactive() {
+  // Interaction along the first-person ray arrives with the inventory and the interaction ray.
+}
+
+void FPSController::Checking() {
+  // Looking at what is under the first-person ray arrives with the interaction ray.
+}
+
+void FPSController::SwithView() {
+  // Arrives with the cameras (the player view).
+}
+
+void FPSController::SwithSideView() {
+  // Arrives with the cameras (the player view).
+}
+
+void FPSController::OutVehicle() {
+  // Releasing the parachute and leaving a vehicle arrive with skydiving and the vehicles.
+}
+
+void FPSController::Zoom(float fov) { Zoom(fov, Vector3::Zero()); }
+
+void FPSController::Zoom(float fov, const Vector3& aim) {
+  fovTarget = fov;
+  aimPosition = aim;
+  zooming = !zooming;
+  if (!zooming) aimPosition = Vector3::Zero();
+}
+
+void FPSController::HideGun(bool) {
+  // Switching the first-person camera's main camera arrives with the cameras.
+}
+
+void FPSController::Boost(float mult) {
+  if (motor) motor->boostMults = mult;
+}
+
+void FPSController::Climb(float speed) {
+  if (motor) motor->Climb(speed);
+}
+
+void FPSController::FixedRotation() {
+  mouseDirection = Vector2::Zero();
+  rotationX = rotationY = rotationXtemp = rotationYtemp = 0;
+}
+
+}  // namespace corvel

@@ -1,0 +1,57 @@
+#include "game/characters/PlayerInputController.h"
+
+#include "engine/input/Input.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/characters/FPSController.h"
+#include "game/core/Corvel.h"
+#include "game/core/GameManager.h"
+#include "game/core/MouseLock.h"
+#include "game/match/PlayerManager.h"
+
+namespace corvel {
+
+FPSController* PlayerInputController::LocalController() {
+  PlayerManager* players = Corvel::Get().playerManager.Get();
+  if (!players) return nullptr;
+  CharacterSystem* character = players->PlayingCharacter.Get();
+  if (!character || !character->IsLocalPlayer()) return nullptr;
+  return character->GetComponent<FPSController>();
+}
+
+void PlayerInputController::Update() {
+  const GameManager* game = Corvel::Get().gameManager.Get();
+  if (game && game->IsPlaying && Input::GetKeyDown(KeyCode::Escape)) {
+    // Toggling the "InGameMenu" panel and pausing the advert display arrive with the panels and
+    // the host bridge.
+  }
+
+  FPSController* fps = LocalController();
+  if (!fps) return;
+
+  fps->MoveCommand({Input::GetAxis("Horizontal"), 0, Input::GetAxis("Vertical")}, Input::GetButton("Jump"));
+  if (Input::GetKeyDown(KeyCode::C)) fps->Sit();
+  if (Input::GetKeyDown(KeyCode::F)) {
+    fps->OutVehicle();
+    fps->Interactive();
+  }
+  fps->Sprint(Input::GetKey(KeyCode::LeftShift));
+  if (MouseLock::MouseLocked()) {
+    fps->Aim({Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")});
+    // Reported every frame, so a frame without the button is a release of the first trigger;
+    // the second sees a press only in the frame it went down.
+    fps->Trigger1(Input::GetButton("Fire1"));
+    fps->Trigger2(Input::GetButtonDown("Fire2"));
+  }
+  if (Input::GetKeyDown(KeyCode::V)) fps->SwithView();
+  if (Input::GetKeyDown(KeyCode::B)) fps->SwithSideView();
+  if (Input::GetKeyDown(KeyCode::R)) fps->Reload();
+  if (Input::GetKeyDown(KeyCode::Tab)) {
+    // Toggling the "Inventory" panel arrives with the panels.
+  }
+  if (Input::GetKeyDown(KeyCode::M)) {
+    // Toggling the "Map" panel arrives with the panels.
+  }
+  fps->Checking();
+}
+
+}  // namespace corvel

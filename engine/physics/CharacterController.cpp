@@ -19,6 +19,12 @@ namespace {
 constexpr int kSlideIterations = 4;
 constexpr int kDepenetrationIterations = 4;
 constexpr float kTiny = 1e-5f;
+// Probe of the surface under a landing contact: how far past the contact, away from the capsule's
+// axis, and how far above and below it.
+constexpr float kProbeInset = 0.02f;
+constexpr float kProbeReach = 0.05f;
+constexpr float kProbeRadius = 0.005f;
+constexpr float kStepTolerance = 0.01f;
 
 struct Contact {
   Collider* collider;
@@ -32,6 +38,8 @@ struct Attempt {
   CollisionFlags flags = CollisionFlags::None;
   std::vector<Contact> contacts;
   bool landedOnSteep = false;
+  // Something was in the way of the horizontal part.
+  bool touchedAcross = false;
 };
 
 }  // namespace
@@ -96,6 +104,22 @@ CollisionFlags CharacterController::Move(const Vector3& offset) {
     return true;
   };
 
+  // A capsule that comes down on the edge of a step touches it with a tilted normal; what it stands
+  // on is the face just past the edge. That face counts when it is walkable and no higher than a
+  // step above the ground the move started from (the feet hover a skin above it); its normal is
+  // the one to report, so that nothing takes the edge for a steep slope.
+  const btSphereShape probe(kProbeRadius);
+  const float startGround = origin.y - std::abs(t.LossyScale().y) * height * 0.5f - skin;
+  auto stepFaceUnder = [&](const Vector3& point, const Vector3& axis, Vector3& faceNormal) {
+    const Vector3 outward = Vector3{point.x - axis.x, 0, point.z - axis.z}.Normalized() * kProbeInset;
+    const Vector3 from = point + outward + Vector3::Up() * kProbeReach;
+    const PhysicsSystem::SweepResult r =
+        physics.SweepSolid(probe, from, from + Vector3::Down() * (2 * kProbeReach), *this, layer);
+    if (!r.hit || r.normal.y < walkable || r.point.y - startGround > stepOffset + kStepTolerance) return false;
+    faceNormal = r.normal;
+    return true;
+  };
+
   auto attempt = [&](bool step) {
     Attempt a;
     Vector3 p = origin;
@@ -110,6 +134,7 @@ CollisionFlags CharacterController::Move(const Vector3& offset) {
     for (int i = 0; i < kSlideIterations && remaining.SqrMagnitude() > kTiny * kTiny; ++i) {
       const Vector3 before = p;
       if (!sweep(a, p, remaining, remaining.Normalized(), hit)) break;
+      a.touchedAcross = true;
       remaining -= p - before;
       Vector3 n = hit.normal;
       if (n.y >= walkable) {
@@ -129,7 +154,9 @@ CollisionFlags CharacterController::Move(const Vector3& offset) {
     const float down = std::max(0.0f, rose - offset.y);
     if (sweep(a, p, {0, -down, 0}, Vector3::Down(), hit)) {
       a.flags |= CollisionFlags::Below;
-      a.landedOnSteep = hit.normal.y < walkable;
+      Vector3 face;
+      if (hit.normal.y < walkable && stepFaceUnder(hit.point, p, face)) a.contacts.back().normal = face;
+      a.landedOnSteep = a.contacts.back().normal.y < walkable;
     }
     a.position = p;
     return a;
@@ -137,9 +164,12 @@ CollisionFlags CharacterController::Move(const Vector3& offset) {
 
   const bool mayStep = stepOffset > 0 && (offset.x != 0 || offset.z != 0);
   Attempt result = attempt(mayStep);
-  // A step that ends on a slope too steep to stand on, or higher than a step, is no step.
-  if (mayStep && (result.landedOnSteep || result.position.y - origin.y > stepOffset + skin) &&
-      result.position.y > origin.y + kTiny)
+  // A step that ends on a slope too steep to stand on, or higher than a step, is no step; one that
+  // met something on the way and came back down where it was is none either, and the plain move
+  // tells what was in the way.
+  const bool rose = result.position.y > origin.y + kTiny;
+  if (mayStep && ((rose && (result.landedOnSteep || result.position.y - origin.y > stepOffset + skin)) ||
+                  (!rose && result.touchedAcross)))
     result = attempt(false);
 
   t.SetPosition(result.position - toCenter);

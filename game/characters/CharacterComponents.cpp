@@ -8,7 +8,9 @@
 #include "game/characters/DamageManager.h"
 #include "game/characters/FPSController.h"
 #include "game/characters/JoystickHandle.h"
+#include "game/characters/Ladder.h"
 #include "game/characters/MobileController.h"
+#include "game/characters/MovingPlatform.h"
 #include "game/characters/PlayerInputController.h"
 #include "game/characters/RagdollReplace.h"
 
@@ -22,7 +24,9 @@ void RegisterCharacterComponents(ComponentRegistry& registry) {
   registry.Register<DamageManager>();
   registry.Register<FPSController>();
   registry.Register<JoystickHandle>();
+  registry.Register<Ladder>();
   registry.Register<MobileController>();
+  registry.Register<MovingPlatform>();
   registry.Register<PlayerInputController>();
   registry.Register<RagdollReplace>();
 }

@@ -103,29 +103,36 @@ TEST_F(PhysicsCharacterControllerTest, StopsAtAWallWithSidesAndSlidesAlongIt) {
   EXPECT_NEAR(cc->transform().Position().z, z, 0.02f);
 }
 
-TEST_F(PhysicsCharacterControllerTest, ClimbsStepsUpToTheStepOffsetOnly) {
+TEST_F(PhysicsCharacterControllerTest, ClimbsStepsUpToTheStepOffsetOnlyAtAnyStride) {
   struct Case {
     float height;
     bool climbs;
   } cases[] = {{0.2f, true}, {0.28f, true}, {0.45f, false}, {1.0f, false}};
+  // Per move: a creep, a walk and a sprint. Short strides come down on the step's edge first.
+  const float strides[] = {0.03f, 0.1f, 0.15f};
   float z = -10;
   for (const Case& c : cases) {
-    SCOPED_TRACE(Str("step of ", c.height));
-    // A block from x = 2 on, in a lane of its own.
-    Box(Str("step ", c.height), {6, c.height / 2, z}, {8, c.height, 2});
-    CharacterController* cc = Character({0, 0, z});
-    const CollisionFlags flags = Walk(cc, {0.1f, 0, 0}, 40);
-    const Vector3 feet = cc->transform().Position();
-    if (c.climbs) {
-      EXPECT_GT(feet.x, 3.5f);
-      EXPECT_NEAR(feet.y, c.height + kSkin, 0.02f) << "standing on top";
-      EXPECT_EQ(flags, CollisionFlags::Below);
-    } else {
-      EXPECT_NEAR(feet.x, 2 - 0.3f - kSkin, 0.03f) << "stopped at its face";
-      EXPECT_NEAR(feet.y, kSkin, 0.02f);
-      EXPECT_EQ(flags, CollisionFlags::Sides | CollisionFlags::Below);
+    for (float stride : strides) {
+      SCOPED_TRACE(Str("step of ", c.height, ", ", stride, " m per move"));
+      // A block from x = 2 on, in a lane of its own.
+      Box(Str("step ", c.height, " ", stride), {6, c.height / 2, z}, {8, c.height, 2});
+      CharacterController* cc = Character({0, 0, z});
+      const CollisionFlags flags = Walk(cc, {stride, 0, 0}, static_cast<int>(4.0f / stride));
+      const Vector3 feet = cc->transform().Position();
+      if (c.climbs) {
+        EXPECT_GT(feet.x, 3.5f);
+        EXPECT_NEAR(feet.y, c.height + kSkin, 0.02f) << "standing on top";
+        EXPECT_EQ(flags, CollisionFlags::Below);
+      } else {
+        EXPECT_NEAR(feet.x, 2 - 0.3f - kSkin, 0.03f) << "stopped at its face";
+        EXPECT_NEAR(feet.y, kSkin, 0.02f);
+        // Shorter strides try the step without reaching the face, so their last move may not touch it.
+        if (stride == 0.1f) {
+          EXPECT_EQ(flags, CollisionFlags::Sides | CollisionFlags::Below);
+        }
+      }
+      z -= 3;
     }
-    z -= 4;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "game/characters/CharacterComponents.h"
 #include "game/core/CoreComponents.h"
 #include "game/match/MatchComponents.h"
+#include "game/ui/UiComponents.h"
 
 namespace corvel {
 
@@ -13,6 +14,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterCoreComponents(registry);
   RegisterCharacterComponents(registry);
   RegisterMatchComponents(registry);
+  RegisterUiComponents(registry);
 }
 
 }  // namespace corvel

@@ -10,6 +10,8 @@
 #include "game/characters/CharacterMotor.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/match/ChatLog.h"
+#include "game/match/NetworkGameplayManager.h"
 
 namespace corvel {
 
@@ -73,6 +75,8 @@ void CharacterSystem::NetOperations(net::NetOperationTable& t) {
   t.Command(kUnreliableCommand, &CharacterSystem::CmdUpdateTransform, 1);
   t.Command("CmdOnSpawned", &CharacterSystem::CmdOnSpawned);
   t.ClientRpc("RpcOnSpawned", &CharacterSystem::RpcOnSpawned);
+  t.Command("CmdSendMessage", &CharacterSystem::CmdSendMessage);
+  t.ClientRpc("RpcGotMessage", &CharacterSystem::RpcGotMessage);
 }
 
 void CharacterSystem::Awake() {
@@ -271,6 +275,17 @@ void CharacterSystem::CmdOnSpawned(Vector3 position) {
 void CharacterSystem::RpcOnSpawned(Vector3 position) {
   if (SendRpc(&CharacterSystem::RpcOnSpawned, "RpcOnSpawned", position)) return;
   Place(position);
+}
+
+void CharacterSystem::CmdSendMessage(std::string text) {
+  if (SendCommand(&CharacterSystem::CmdSendMessage, "CmdSendMessage", text)) return;
+  RpcGotMessage(text);
+}
+
+void CharacterSystem::RpcGotMessage(std::string text) {
+  if (SendRpc(&CharacterSystem::RpcGotMessage, "RpcGotMessage", text)) return;
+  NetworkGameplayManager* gameplay = Corvel::Get().NetworkGameplay.Get();
+  if (gameplay && gameplay->chatLog) gameplay->chatLog->AddLog(text);
 }
 
 void CharacterSystem::Place(const Vector3& position) {

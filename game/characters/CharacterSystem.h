@@ -97,6 +97,9 @@ public:
   void CmdUpdateTransform(Vector3 position, float rotationY);
   void CmdOnSpawned(Vector3 position);
   void RpcOnSpawned(Vector3 position);
+  // Chat: the server relays a line to every client's chat log.
+  void CmdSendMessage(std::string text);
+  void RpcGotMessage(std::string text);
 
 private:
   void UpdatePosition();

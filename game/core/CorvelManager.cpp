@@ -9,6 +9,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
 #include "game/match/PlayerManager.h"
+#include "game/ui/PlayerHUDCanvas.h"
 
 namespace corvel {
 
@@ -21,14 +22,14 @@ void CorvelManager::Awake() {
   Corvel& corvel = Corvel::Get();
   // Lookup order: GameNetwork, GameManager, CharacterManager, ItemManager, ItemCrafterManager,
   // PlayerManager, PlayerSave, LevelManager, AIManager, PlayerHUDCanvas, DedicatedManager.
-  // GameNetwork, ItemManager, ItemCrafterManager, PlayerSave,
-  // PlayerHUDCanvas and DedicatedManager join here as their classes are written; their slots
-  // stay empty until then.
+  // GameNetwork, ItemManager, ItemCrafterManager, PlayerSave and DedicatedManager join here as
+  // their classes are written; their slots stay empty until then.
   corvel.gameManager = world().FindObjectOfType<GameManager>();
   corvel.characterManager = world().FindObjectOfType<CharacterManager>();
   corvel.playerManager = world().FindObjectOfType<PlayerManager>();
   corvel.levelManager = world().FindObjectOfType<LevelManager>();
   corvel.aiManager = world().FindObjectOfType<AIManager>();
+  corvel.Hud = world().FindObjectOfType<PlayerHUDCanvas>();
   corvel.GameKeyVersion = Application::Get().version;
   corvel.IsMobile = IsMobile;
 }

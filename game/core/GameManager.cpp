@@ -5,6 +5,8 @@
 #include "engine/core/World.h"
 #include "game/characters/AIManager.h"
 #include "game/core/Corvel.h"
+#include "game/match/ChatLog.h"
+#include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerManager.h"
 
 namespace corvel {
@@ -44,8 +46,10 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::QuitGame() {
-  // In this order, each skipped when its manager is absent. Still to come with their managers:
-  // clearing the chat log (first) and leaving the session (before the bot targets).
+  // In this order, each skipped when its manager is absent. Still to come with its manager:
+  // leaving the session (before the bot targets).
+  if (NetworkGameplayManager* gameplay = Corvel::Get().NetworkGameplay.Get(); gameplay && gameplay->chatLog)
+    gameplay->chatLog->Clear();
   if (PlayerManager* players = Corvel::Get().playerManager.Get()) players->Reset();
   if (AIManager* ai = Corvel::Get().aiManager.Get()) ai->Clear();
 }

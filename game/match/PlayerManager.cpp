@@ -4,10 +4,25 @@
 #include "engine/core/World.h"
 #include "engine/net/NetworkManager.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/core/CharacterManager.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/core/MouseLock.h"
+#include "game/match/PlayerSpawner.h"
+#include "game/ui/PlayerHUDCanvas.h"
 
 namespace corvel {
+
+namespace {
+
+const std::string kLosePage = "Lose";
+
+void CloseLosePage() {
+  PlayerHUDCanvas* hud = Corvel::Get().Hud.Get();
+  if (hud && hud->IsPageOpen(kLosePage)) hud->ClosePage(kLosePage);
+}
+
+}  // namespace
 
 void PlayerManager::Fields(FieldVisitor& v) {
   Component::Fields(v);
@@ -33,6 +48,13 @@ void PlayerManager::Update() {
   const net::NetworkManager* session = net::NetworkManager::Of(world());
   if (session && session->IsDedicated()) return;
   if (!PlayingCharacter) FindPlayingCharacter();
+  CharacterSystem* character = PlayingCharacter.Get();
+  if (!character) return;
+  const float now = world().Time().Time();
+  if (character->IsAlive) WhileAlive(*character, now);
+  else WhileDead(now);
+  // The spectator camera follows the living character and takes over while it is dead; it
+  // arrives with the cameras.
 }
 
 void PlayerManager::FindPlayingCharacter() {
@@ -40,15 +62,91 @@ void PlayerManager::FindPlayingCharacter() {
     if (!character->IsMine) continue;
     PlayingCharacter = character;
     spectreMode = false;
-    // Loading the saved character arrives with the save store.
+    if (SavePlayer) LoadCharacterData(*character, SaveToServer);
   }
 }
+
+void PlayerManager::WhileAlive(CharacterSystem& character, float now) {
+  if (!HasSaveStore()) return;
+  if (now >= timeTemp + SaveInterval) {
+    timeTemp = now;
+    if (SavePlayer) SaveCharacterData(character, SaveToServer);
+  }
+  CloseLosePage();
+  timeAlivetmp = now;
+}
+
+void PlayerManager::WhileDead(float now) {
+  if (!AutoRespawn) {
+    PlayerHUDCanvas* hud = Corvel::Get().Hud.Get();
+    if (hud && !hud->IsPageOpen(kLosePage) && !spectreMode && ShowDeadUI) hud->OpenPage(kLosePage);
+    return;
+  }
+  respawnTimer = timeAlivetmp + AutoRespawnDelay - now;
+  if (now > timeAlivetmp + AutoRespawnDelay) {
+    Respawn(-1);
+    CloseLosePage();
+    LogInfo(Str("Chaacter respawned (", world().Time().TimeSinceLevelLoad(), ")"));
+  }
+}
+
+bool PlayerManager::HasSaveStore() const { return false; }
+
+void PlayerManager::LoadCharacterData(CharacterSystem&, bool) {}
+
+void PlayerManager::SaveCharacterData(CharacterSystem&, bool) {}
 
 void PlayerManager::Reset() {
   spectreMode = false;
   SavePlayer = savePlayerTemp;
   AutoRespawn = autoRespawntmp;
   AskForRespawn = askForRespawntmp;
+}
+
+void PlayerManager::Respawn(int spawner) {
+  if (CharacterSystem* character = PlayingCharacter.Get(); character && !character->IsAlive)
+    character->ReSpawn(spawner);
+}
+
+void PlayerManager::Respawn(uint8_t team, int spawner) {
+  if (CharacterSystem* character = PlayingCharacter.Get(); character && !character->IsAlive)
+    character->ReSpawn(team, spawner);
+}
+
+void PlayerManager::SpectreMode(bool enable) {
+  spectreMode = enable;
+  // Switching between the spectator camera and its free flight arrives with the cameras.
+  CloseLosePage();
+}
+
+Vector3 PlayerManager::FindASpawnPoint(int spawner) {
+  const std::vector<PlayerSpawner*> spawners = world().FindObjectsOfType<PlayerSpawner>();
+  const int count = static_cast<int>(spawners.size());
+  if (spawner < 0 || spawner >= count) spawner = world().Rand().Range(0, count);
+  for (PlayerSpawner* point : spawners)
+    if (point->Index == spawner) return point->transform().Position();
+  return Vector3::Zero();
+}
+
+GameObject* PlayerManager::InstantiatePlayer(int playerID, const std::string& userID, const std::string& userName,
+                                             const std::string& characterKey, int characterIndex, uint8_t team,
+                                             int spawner) {
+  const CharacterManager* characters = Corvel::Get().characterManager.Get();
+  if (!characters || characterIndex < 0 || characterIndex >= static_cast<int>(characters->CharacterPresets.size()))
+    return nullptr;
+  const GameObject* prefab = characters->CharacterPresets[static_cast<size_t>(characterIndex)].CharacterPrefab.Get();
+  if (!prefab) return nullptr;
+  GameObject* player = world().Instantiate(*prefab, FindASpawnPoint(spawner), Quaternion::Identity());
+  if (!player) return nullptr;
+  if (auto* character = player->GetComponent<CharacterSystem>()) {
+    character->NetID = playerID;
+    character->Team = team;
+    character->CharacterKey = characterKey;
+    character->UserName = userName;
+    character->UserID = userID;
+  }
+  MouseLock::SetMouseLocked(true);
+  return player;
 }
 
 }  // namespace corvel

@@ -1,0 +1,16 @@
+#include "game/ui/UiComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/ui/GUIKillBadgeManager.h"
+#include "game/ui/KillFeedPopup.h"
+#include "game/ui/PlayerHUDCanvas.h"
+
+namespace corvel {
+
+void RegisterUiComponents(ComponentRegistry& registry) {
+  registry.Register<PlayerHUDCanvas>();
+  registry.Register<GUIKillBadgeManager>();
+  registry.Register<KillFeedPopup>();
+}
+
+}  // namespace corvel

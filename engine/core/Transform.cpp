@@ -23,6 +23,8 @@ void Transform::MarkDirty() {
   for (Transform* child : children_) child->MarkDirty();
 }
 
+void Transform::NoteChange() { changedAt_ = ++world().transformChanges_; }
+
 const Matrix4x4& Transform::LocalToWorldMatrix() const {
   if (dirty_) {
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
@@ -42,6 +44,7 @@ Vector3 Transform::Position() const { return LocalToWorldMatrix().MultiplyPoint3
 
 void Transform::SetPosition(const Vector3& position) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+  NoteChange();
   MarkDirty();
 }
 
@@ -52,6 +55,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(const Quaternion& rotation) {
   localRotation_ = parent_ ? (Quaternion::Inverse(parent_->Rotation()) * rotation).Normalized() : rotation;
+  NoteChange();
   MarkDirty();
 }
 
@@ -66,16 +70,19 @@ Vector3 Transform::LossyScale() const {
 
 void Transform::SetLocalPosition(const Vector3& position) {
   localPosition_ = position;
+  NoteChange();
   MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
   localRotation_ = rotation;
+  NoteChange();
   MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vector3& scale) {
   localScale_ = scale;
+  NoteChange();
   MarkDirty();
 }
 
@@ -122,6 +129,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  NoteChange();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -163,6 +171,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       localScale_ = scale;
     }
   }
+  NoteChange();
   dirty_ = false;
   MarkDirty();
 

@@ -2,6 +2,7 @@
 // Position, rotation and scale of a game object, and its place in the hierarchy. World values
 // are derived from the parent chain and cached until something above changes.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -75,18 +76,30 @@ public:
   // Every child slot, including children already marked for destruction.
   const std::vector<Transform*>& ChildSlots() const { return children_; }
 
+  // Whether neither this transform nor any above it has been changed (moved, turned, scaled or
+  // re-parented) since its world's TransformChanges() was `count`: if so, its world pose and
+  // scale are still what they were then.
+  bool UnchangedSince(uint64_t count) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->changedAt_ > count) return false;
+    return true;
+  }
+
 private:
   friend class GameObject;
   friend class World;
   friend class ObjectTreeBuilder;
 
   void MarkDirty();
+  // Stamps a change of this node's own values or parent with a new count of its world's changes.
+  void NoteChange();
   void DetachFromParent();
 
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();
   Transform* parent_ = nullptr;
+  uint64_t changedAt_ = 0;  // the world's change count at this node's last change
   std::vector<Transform*> children_;
   mutable Matrix4x4 localToWorld_;
   mutable Quaternion worldRotation_;

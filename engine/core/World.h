@@ -126,6 +126,10 @@ public:
   InvokeQueue& Invokes() { return invokes_; }
   RoutineScheduler& Routines() { return routines_; }
 
+  // Counts every change to a transform of this world (see Transform::UnchangedSince): a reader
+  // that finds the count where it left it knows that nothing has moved in between.
+  uint64_t TransformChanges() const { return transformChanges_; }
+
 private:
   friend class GameObject;
   friend class Component;
@@ -194,6 +198,7 @@ private:
   bool inStep_ = false;
   bool quitting_ = false;
   bool shutDown_ = false;
+  uint64_t transformChanges_ = 0;  // bumped by Transform
 };
 
 // The current world; aborts with a message when code that needs one runs outside every world.

@@ -1,10 +1,10 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include <btBulletDynamicsCommon.h>
@@ -28,11 +28,40 @@ constexpr float kTouching = 0.005f;
 // Rays longer than this lose Bullet's float precision.
 constexpr float kLongestRay = 1e5f;
 
+bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool SameTurn(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Quaternion& qb) {
-  return a.x == b.x && a.y == b.y && a.z == b.z && qa.x == qb.x && qa.y == qb.y && qa.z == qb.z && qa.w == qb.w;
+  return SameVector(a, b) && SameTurn(qa, qb);
 }
 
-bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+// A collider's shape key, kept inside its entry so that checking it allocates nothing and
+// follows no pointer; a key longer than the room inside spills to the heap.
+class StoredKey {
+public:
+  // Value by value with ==, as std::vector's == does: a NaN never matches, so it rebuilds.
+  bool Matches(const std::vector<float>& key) const {
+    if (key.size() != size_) return false;
+    const float* mine = Data();
+    for (size_t i = 0; i < size_; ++i)
+      if (!(mine[i] == key[i])) return false;
+    return true;
+  }
+  void Assign(const std::vector<float>& key) {
+    size_ = static_cast<uint32_t>(key.size());
+    if (size_ <= kInline)
+      std::copy(key.begin(), key.end(), inline_.begin());
+    else
+      spill_ = key;
+  }
+
+private:
+  static constexpr size_t kInline = 8;  // the longest of ours, a terrain's, takes 5
+  const float* Data() const { return size_ <= kInline ? inline_.data() : spill_.data(); }
+
+  std::array<float, kInline> inline_{};
+  uint32_t size_ = 0;
+  std::vector<float> spill_;
+};
 
 }  // namespace
 
@@ -49,6 +78,8 @@ struct PhysicsSystem::Impl {
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> placeholder;  // a body without colliders
+    GameObject* source = nullptr;    // the body's or the one collider's object: its layer
+    Transform* transform = nullptr;  // and its transform: the pose it follows
     int layer = 0;
     // The pose last exchanged with Bullet, to tell moves by code from our own write-back.
     Vector3 position;
@@ -59,10 +90,22 @@ struct PhysicsSystem::Impl {
     float mass = 0;
     bool kinematic = false;
     Vector3 centerOfMass;
+    // Body settings last handed to Bullet; the damping's pow is redone only when one differs.
+    struct Applied {
+      float drag = 0, angularDrag = 0, fixedDelta = 0;
+      bool useGravity = false, freezeRotation = false;
+    } applied;
   };
   struct ColliderEntry {
+    uint64_t id = 0;
+    Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, saving the hop through its object
     std::unique_ptr<btCollisionShape> shape;
-    std::vector<float> key;
+    // What `shape` was built from and where it sits: the collider's ShapeKey, the transform's
+    // world scale, ShapeCenter and ShapeRotation.
+    StoredKey key;
+    Vector3 scale, center;
+    Quaternion turn;
     uint64_t owner = 0;
     bool built = false;
   };
@@ -116,10 +159,21 @@ struct PhysicsSystem::Impl {
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
   Filter filter;
 
-  std::map<uint64_t, Collider*> colliders;  // registered, by instance id (a stable order)
+  // The check before every query walks all of these, so it walks flat arrays: a tree node per
+  // entry would cost a cache miss per entry.
+  std::vector<ColliderEntry> colliders;       // registered, packed in no particular order
+  std::map<uint64_t, size_t> colliderSlots;   // their places, by instance id (a stable order)
   std::map<uint64_t, Rigidbody*> bodies;
-  std::unordered_map<Collider*, ColliderEntry> colliderEntries;
   std::map<uint64_t, std::unique_ptr<ObjectEntry>> objects;  // by key: the body's or collider's id
+  // The same in the same order, and only the bodies; remade after a change.
+  std::vector<ObjectEntry*> objectList, bodyList;
+  bool objectsChanged = false;
+  // The world's transform change count at the end of the last check: what has not changed since
+  // is still as Bullet has it.
+  uint64_t seenTransformChanges = 0;
+  // Whether every pose Bullet was last given compares equal to itself (a NaN never does).
+  bool posesSettled = true;
+  std::vector<float> scratchKey;  // reused by the check, so comparing keys allocates nothing
   std::set<uint64_t> dirty;
   bool rebuildAll = false;
   uint32_t settingsVersion = 0;
@@ -129,6 +183,41 @@ struct PhysicsSystem::Impl {
   std::map<PairKey, Pair> pairs;
 
   // --- structure -------------------------------------------------------------------------
+
+  const std::vector<ObjectEntry*>& ObjectList() {
+    if (objectsChanged) {
+      objectsChanged = false;
+      objectList.clear();
+      bodyList.clear();
+      for (auto& [key, e] : objects) {
+        objectList.push_back(e.get());
+        if (e->body) bodyList.push_back(e.get());
+      }
+    }
+    return objectList;
+  }
+  const std::vector<ObjectEntry*>& BodyList() {
+    ObjectList();
+    return bodyList;
+  }
+
+  ColliderEntry* FindCollider(uint64_t id) {
+    auto it = colliderSlots.find(id);
+    return it != colliderSlots.end() ? &colliders[it->second] : nullptr;
+  }
+  void AddObject(std::unique_ptr<ObjectEntry> e) {
+    const uint64_t key = e->key;
+    objects[key] = std::move(e);
+    objectsChanged = true;
+  }
+  // Takes the object of `key` out of the Bullet world, if there is one.
+  void DropObject(uint64_t key) {
+    auto it = objects.find(key);
+    if (it == objects.end()) return;
+    TearDown(*it->second);
+    objects.erase(it);
+    objectsChanged = true;
+  }
 
   uint64_t OwnerOf(Collider& c) const {
     if (c.isTrigger || dynamic_cast<CharacterController*>(&c)) return c.InstanceId();
@@ -148,7 +237,7 @@ struct PhysicsSystem::Impl {
   void WakeDisturbed() {
     if (disturbed.empty()) return;
     const btVector3 slack(0.05f, 0.05f, 0.05f);
-    for (auto& [key, e] : objects) {
+    for (ObjectEntry* e : ObjectList()) {
       if (!e->body || e->kinematic || e->object->isActive()) continue;
       btVector3 min, max;
       e->object->getCollisionShape()->getAabb(e->object->getWorldTransform(), min, max);
@@ -173,6 +262,7 @@ struct PhysicsSystem::Impl {
   void TearDownAll() {
     for (auto& [key, e] : objects) TearDown(*e);
     objects.clear();
+    objectsChanged = true;
   }
 
   // The shape and the frame it sits in, for a collider in world space.
@@ -183,27 +273,29 @@ struct PhysicsSystem::Impl {
     return ToBt(t.TransformPoint(c.ShapeCenter()), t.Rotation() * c.ShapeRotation());
   }
 
-  // What the shape and its place on the object are made of; any change rebuilds the object.
-  static std::vector<float> KeyOf(const Collider& c) {
-    std::vector<float> key;
-    c.ShapeKey(key);
-    const Vector3 scale = c.transform().LossyScale();
-    const Vector3 center = c.ShapeCenter();
-    const Quaternion turn = c.ShapeRotation();
-    key.insert(key.end(), {scale.x, scale.y, scale.z, center.x, center.y, center.z, turn.x, turn.y, turn.z, turn.w});
-    return key;
+  // Whether the shape and its place on the object are still what the entry was built from;
+  // any change rebuilds the object.
+  bool SameShape(const ColliderEntry& ce, const Vector3& scale) {
+    const Collider& c = *ce.collider;
+    scratchKey.clear();  // keeps its room: no allocation
+    c.ShapeKey(scratchKey);
+    return ce.key.Matches(scratchKey) && SameVector(scale, ce.scale) && SameVector(c.ShapeCenter(), ce.center) &&
+           SameTurn(c.ShapeRotation(), ce.turn);
   }
 
-  btCollisionShape* ShapeOf(Collider& c) {
-    ColliderEntry& ce = colliderEntries[&c];
-    std::vector<float> key = KeyOf(c);
-    const Vector3 scale = c.transform().LossyScale();
-    if (!ce.built || key != ce.key) {
-      if (ce.shape) retiredShapes.push_back(std::move(ce.shape));
-      ce.shape = c.BuildShape(scale);
-      ce.key = std::move(key);
-      ce.built = true;
-    }
+  btCollisionShape* ShapeOf(ColliderEntry& ce) {
+    const Vector3 scale = ce.transform->LossyScale();
+    if (ce.built && SameShape(ce, scale)) return ce.shape.get();
+    const Collider& c = *ce.collider;
+    if (ce.shape) retiredShapes.push_back(std::move(ce.shape));
+    ce.shape = c.BuildShape(scale);
+    scratchKey.clear();
+    c.ShapeKey(scratchKey);
+    ce.key.Assign(scratchKey);
+    ce.scale = scale;
+    ce.center = c.ShapeCenter();
+    ce.turn = c.ShapeRotation();
+    ce.built = true;
     return ce.shape.get();
   }
 
@@ -216,10 +308,10 @@ struct PhysicsSystem::Impl {
       BuildBody(*it->second);
       return;
     }
-    auto it = colliders.find(key);
-    if (it == colliders.end()) return;
-    Collider& c = *it->second;
-    btCollisionShape* shape = ShapeOf(c);
+    ColliderEntry* ce = FindCollider(key);
+    if (!ce) return;
+    Collider& c = *ce->collider;
+    btCollisionShape* shape = ShapeOf(*ce);
     if (!shape) return;
     auto e = std::make_unique<ObjectEntry>();
     e->key = key;
@@ -241,11 +333,13 @@ struct PhysicsSystem::Impl {
     e->object->setCollisionFlags(flags);
     e->object->setActivationState(DISABLE_DEACTIVATION);
     e->object->setUserPointer(e.get());
+    e->source = &c.gameObject();
+    e->transform = ce->transform;
     e->layer = c.gameObject().Layer();
     e->position = c.transform().Position();
     e->rotation = c.transform().Rotation();
     dynamics->addCollisionObject(e->object.get(), Group(e->layer), static_cast<int>(settings().CollisionMask(e->layer)));
-    objects[key] = std::move(e);
+    AddObject(std::move(e));
   }
 
   // A trigger below a registered body moves with it.
@@ -265,12 +359,13 @@ struct PhysicsSystem::Impl {
     e->compound = std::make_unique<btCompoundShape>();
     const btTransform frame = BodyFrame(b);
     const btTransform toBody = frame.inverse();
-    for (auto& [id, c] : colliders) {
-      if (colliderEntries[c].owner != e->key) continue;
-      btCollisionShape* shape = ShapeOf(*c);
+    for (auto& [id, slot] : colliderSlots) {
+      ColliderEntry& ce = colliders[slot];
+      if (ce.owner != e->key) continue;
+      btCollisionShape* shape = ShapeOf(ce);
       if (!shape) continue;
-      e->compound->addChildShape(toBody * ShapeFrame(*c), shape);
-      e->colliders.push_back(c);
+      e->compound->addChildShape(toBody * ShapeFrame(*ce.collider), shape);
+      e->colliders.push_back(ce.collider);
     }
     e->mass = b.mass;
     e->kinematic = b.isKinematic;
@@ -292,6 +387,8 @@ struct PhysicsSystem::Impl {
       rb->setActivationState(DISABLE_DEACTIVATION);
     }
     rb->setUserPointer(e.get());
+    e->source = &b.gameObject();
+    e->transform = &b.transform();
     e->layer = b.gameObject().Layer();
     // A body without colliders falls but touches nothing.
     const int group = e->colliders.empty() ? 0 : Group(e->layer);
@@ -299,18 +396,26 @@ struct PhysicsSystem::Impl {
     dynamics->addRigidBody(rb.get(), group, mask);
     b.body_ = rb.get();
     e->object = std::move(rb);
-    ApplySettings(*e);
+    ApplySettings(*e, true);
     PushState(*e, true);
-    objects[e->key] = std::move(e);
+    AddObject(std::move(e));
   }
 
   static int Group(int layer) { return static_cast<int>(1u << (layer & 31)); }
   PhysicsSettings& settings() { return physicsSettings; }
 
-  void ApplySettings(ObjectEntry& e) {
+  // Hands Bullet a body's drag, gravity and rotation settings; unless forced (a new body, new
+  // gravity), only when one of them differs from what it was last given.
+  void ApplySettings(ObjectEntry& e, bool force) {
     Rigidbody& b = *e.body;
-    auto* rb = static_cast<btRigidBody*>(e.object.get());
     const float dt = world.Time().FixedDeltaTime();
+    ObjectEntry::Applied& last = e.applied;
+    // With ==, so a NaN setting is handed over every time, as it always was.
+    if (!force && b.drag == last.drag && b.angularDrag == last.angularDrag && dt == last.fixedDelta &&
+        b.useGravity == last.useGravity && b.freezeRotation == last.freezeRotation)
+      return;
+    last = {b.drag, b.angularDrag, dt, b.useGravity, b.freezeRotation};
+    auto* rb = static_cast<btRigidBody*>(e.object.get());
     // Our drag divides the velocity by (1 + drag · dt) each step; Bullet's damping is per second.
     auto damping = [dt](float drag) {
       if (drag <= 0 || dt <= 0) return 0.0f;
@@ -321,12 +426,20 @@ struct PhysicsSystem::Impl {
     rb->setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
   }
 
+  // Whether `t` may have changed since the last check. When nothing in the world has, no
+  // transform is read at all.
+  bool MayHaveMoved(const Transform& t) const {
+    return world.TransformChanges() != seenTransformChanges && !t.UnchangedSince(seenTransformChanges);
+  }
+
   // Hands code's changes of a body to Bullet; `all` on a fresh body.
   void PushState(ObjectEntry& e, bool all) {
     Rigidbody& b = *e.body;
     auto* rb = static_cast<btRigidBody*>(e.object.get());
-    const Vector3 position = b.transform().Position();
-    const Quaternion rotation = b.transform().Rotation();
+    // An unchanged transform still has the pose last exchanged with Bullet.
+    const bool moved = all || MayHaveMoved(b.transform());
+    const Vector3 position = moved ? b.transform().Position() : e.position;
+    const Quaternion rotation = moved ? b.transform().Rotation() : e.rotation;
     if (all || !SamePose(position, rotation, e.position, e.rotation)) {
       rb->setWorldTransform(BodyFrame(b));
       if (b.isKinematic && !all) Disturb(*rb);
@@ -356,84 +469,86 @@ struct PhysicsSystem::Impl {
     if (!SameVector(s.gravity, gravity)) {
       gravity = s.gravity;
       dynamics->setGravity(ToBt(gravity));
-      for (auto& [key, e] : objects)
-        if (e->body) ApplySettings(*e);
+      for (ObjectEntry* e : ObjectList())
+        if (e->body) ApplySettings(*e, true);
     }
     // Shapes, layers and body settings changed by code rebuild their objects.
-    for (auto& [id, c] : colliders) {
-      ColliderEntry& ce = colliderEntries[c];
-      if (KeyOf(*c) != ce.key) {
+    for (ColliderEntry& ce : colliders) {
+      // An unchanged transform still has the scale the shape was built for.
+      const Vector3 scale = MayHaveMoved(*ce.transform) ? ce.transform->LossyScale() : ce.scale;
+      if (!ce.built || !SameShape(ce, scale)) {
         dirty.insert(ce.owner);
-        const uint64_t owner = OwnerOf(*c);
+        const uint64_t owner = OwnerOf(*ce.collider);
         if (owner != ce.owner) dirty.insert(owner);
         ce.owner = owner;
       }
     }
-    for (auto& [key, e] : objects) {
-      const int layer = e->body ? e->body->gameObject().Layer() : e->colliders.front()->gameObject().Layer();
-      if (layer != e->layer) dirty.insert(key);
+    for (ObjectEntry* e : ObjectList()) {
+      if (e->source->Layer() != e->layer) dirty.insert(e->key);
       if (e->body) {
         const Rigidbody& b = *e->body;
         if (b.mass != e->mass || b.isKinematic != e->kinematic || !SameVector(b.centerOfMass, e->centerOfMass))
-          dirty.insert(key);
+          dirty.insert(e->key);
         else
-          ApplySettings(*e);
+          ApplySettings(*e, false);
       }
     }
+    const bool rebuilt = rebuildAll || !dirty.empty();
     if (rebuildAll) {
       rebuildAll = false;
       dirty.clear();
       TearDownAll();
-      for (auto& [id, c] : colliders) colliderEntries[c].owner = OwnerOf(*c);
+      for (ColliderEntry& ce : colliders) ce.owner = OwnerOf(*ce.collider);
       for (auto& [id, b] : bodies) Build(id);
-      for (auto& [id, c] : colliders)
-        if (colliderEntries[c].owner == id) Build(id);
+      for (auto& [id, slot] : colliderSlots)
+        if (colliders[slot].owner == id) Build(id);
     } else if (!dirty.empty()) {
-      for (uint64_t key : dirty) {
-        if (auto it = objects.find(key); it != objects.end()) {
-          TearDown(*it->second);
-          objects.erase(it);
-        }
-      }
+      for (uint64_t key : dirty) DropObject(key);
       for (uint64_t key : dirty) Build(key);
       dirty.clear();
     }
     retiredShapes.clear();
-    // Poses moved by code.
-    for (auto& [key, e] : objects) {
+    // Poses moved by code. With no transform moved and no object new, only the bodies can have
+    // changes (velocities are fields): the others keep their poses.
+    const bool allPoses = rebuilt || !posesSettled || world.TransformChanges() != seenTransformChanges;
+    if (allPoses) posesSettled = true;
+    for (ObjectEntry* e : allPoses ? ObjectList() : BodyList()) {
       if (e->body) {
         PushState(*e, false);
         continue;
       }
-      Collider& c = *e->colliders.front();
-      const Vector3 position = c.transform().Position();
-      const Quaternion rotation = c.transform().Rotation();
+      const bool moved = MayHaveMoved(*e->transform);
+      const Vector3 position = moved ? e->transform->Position() : e->position;
+      const Quaternion rotation = moved ? e->transform->Rotation() : e->rotation;
       if (SamePose(position, rotation, e->position, e->rotation)) continue;
       Disturb(*e->object);
-      e->object->setWorldTransform(ShapeFrame(c));
+      e->object->setWorldTransform(ShapeFrame(*e->colliders.front()));
       Disturb(*e->object);
       e->position = position;
       e->rotation = rotation;
       dynamics->updateSingleAabb(e->object.get());
+      // A NaN pose never compares equal, so it is handed over again on every check.
+      posesSettled = posesSettled && SamePose(position, rotation, position, rotation);
     }
     WakeDisturbed();
+    seenTransformChanges = world.TransformChanges();
   }
 
   // --- stepping --------------------------------------------------------------------------
 
   void Step(float dt) {
     Sync();
-    for (auto& [key, e] : objects)
+    for (ObjectEntry* e : ObjectList())
       if (auto* rb = btRigidBody::upcast(e->object.get())) e->velocityBeforeStep = FromBt(rb->getLinearVelocity());
     dynamics->stepSimulation(dt, 0);
     // Parents first: writing a parent's pose carries its children along, so a body below another
     // is written after it.
     std::vector<std::pair<int, ObjectEntry*>> order;
-    for (auto& [key, e] : objects) {
+    for (ObjectEntry* e : ObjectList()) {
       if (!e->body || e->kinematic) continue;
       int depth = 0;
       for (const Transform* t = e->body->transform().Parent(); t; t = t->Parent()) ++depth;
-      order.emplace_back(depth, e.get());
+      order.emplace_back(depth, e);
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [depth, e] : order) {
@@ -729,25 +844,32 @@ void PhysicsSystem::Shutdown(World&) {
 }
 
 void PhysicsSystem::Add(Collider& collider) {
-  if (!impl_->colliders.emplace(collider.InstanceId(), &collider).second) return;
-  Impl::ColliderEntry& entry = impl_->colliderEntries[&collider];
+  if (!impl_->colliderSlots.try_emplace(collider.InstanceId(), impl_->colliders.size()).second) return;
+  Impl::ColliderEntry& entry = impl_->colliders.emplace_back();
+  entry.id = collider.InstanceId();
+  entry.collider = &collider;
+  entry.transform = &collider.transform();
   entry.owner = impl_->OwnerOf(collider);
   impl_->dirty.insert(entry.owner);
 }
 
 void PhysicsSystem::Remove(Collider& collider) {
-  if (!impl_->colliders.erase(collider.InstanceId())) return;
-  auto it = impl_->colliderEntries.find(&collider);
-  if (it == impl_->colliderEntries.end()) return;
-  impl_->dirty.insert(it->second.owner);
+  auto it = impl_->colliderSlots.find(collider.InstanceId());
+  if (it == impl_->colliderSlots.end()) return;
+  const size_t slot = it->second;
+  impl_->colliderSlots.erase(it);
+  auto& colliders = impl_->colliders;
+  impl_->dirty.insert(colliders[slot].owner);
   // Bullet may still point at the shape until the owner is rebuilt.
-  if (it->second.shape) impl_->retiredShapes.push_back(std::move(it->second.shape));
-  impl_->colliderEntries.erase(it);
-  // Its object's entry must not reach the collider again.
-  if (auto obj = impl_->objects.find(collider.InstanceId()); obj != impl_->objects.end()) {
-    impl_->TearDown(*obj->second);
-    impl_->objects.erase(obj);
+  if (colliders[slot].shape) impl_->retiredShapes.push_back(std::move(colliders[slot].shape));
+  // The last entry fills the gap, keeping the array packed.
+  if (slot + 1 != colliders.size()) {
+    colliders[slot] = std::move(colliders.back());
+    impl_->colliderSlots[colliders[slot].id] = slot;
   }
+  colliders.pop_back();
+  // Its object's entry must not reach the collider again.
+  impl_->DropObject(collider.InstanceId());
 }
 
 void PhysicsSystem::Add(Rigidbody& body) {
@@ -756,10 +878,7 @@ void PhysicsSystem::Add(Rigidbody& body) {
 
 void PhysicsSystem::Remove(Rigidbody& body) {
   if (!impl_->bodies.erase(body.InstanceId())) return;
-  if (auto obj = impl_->objects.find(body.InstanceId()); obj != impl_->objects.end()) {
-    impl_->TearDown(*obj->second);
-    impl_->objects.erase(obj);
-  }
+  impl_->DropObject(body.InstanceId());
   body.body_ = nullptr;
   impl_->rebuildAll = true;
 }

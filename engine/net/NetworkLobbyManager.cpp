@@ -268,12 +268,18 @@ void NetworkLobbyManager::OnServerSceneChanged(const std::string& scene) {
 // ---- client ---------------------------------------------------------------------------------
 
 void NetworkLobbyManager::OnStartClient(NetworkClient& client) {
-  clientInLobby_ = false;
-  returnPending_ = false;
+  // A host's client is connected, and may be in the lobby already, by the time it is started.
+  if (!client.IsConnected()) {
+    clientInLobby_ = false;
+    returnPending_ = false;
+  }
   OnLobbyStartClient(client);
 }
 
-void NetworkLobbyManager::OnStopClient() { OnLobbyStopClient(); }
+void NetworkLobbyManager::OnStopClient() {
+  clientInLobby_ = false;
+  OnLobbyStopClient();
+}
 
 void NetworkLobbyManager::OnClientConnect(NetworkConnection& conn) {
   OnLobbyClientConnect(conn);

@@ -1,6 +1,7 @@
 #include "game/core/CharacterManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/net/NetworkManager.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 
@@ -17,8 +18,14 @@ void CharacterManager::Fields(FieldVisitor& v) {
 
 void CharacterManager::Start() {
   // Each preset's CharacterPrefab goes, in preset order, into the network manager's spawnable
-  // templates, so that clients can build any character a host spawns; arrives with the network
-  // manager.
+  // templates, so that clients can build any character a host spawns.
+  net::NetworkManager* session = net::NetworkManager::Get();
+  if (!session) return;
+  for (const CharacterPreset& preset : CharacterPresets) {
+    if (!preset.CharacterPrefab) continue;
+    session->spawnPrefabs.push_back(preset.CharacterPrefab);
+    session->Network().RegisterSpawnable(preset.CharacterPrefab.Get());
+  }
 }
 
 void CharacterManager::SelectCreateCharacter(int index) {

@@ -2,7 +2,15 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/match/ChatLog.h"
+#include "game/match/ConnectingEvent.h"
+#include "game/match/ConnectionInfo.h"
+#include "game/match/GameLobby.h"
+#include "game/match/GameLobbyHook.h"
+#include "game/match/GameNetwork.h"
+#include "game/match/LobbyHook.h"
 #include "game/match/NetworkGameplayManager.h"
+#include "game/match/PlayerConnector.h"
+#include "game/match/PlayerLobby.h"
 #include "game/match/PlayerManager.h"
 #include "game/match/PlayerSpawner.h"
 #include "game/match/PlayersManager.h"
@@ -17,6 +25,14 @@ void RegisterMatchComponents(ComponentRegistry& registry) {
   registry.Register<ScoreManager>();
   registry.Register<ChatLog>();
   registry.Register<PlayerSpawner>();
+  registry.Register<GameNetwork>();
+  registry.Register<PlayerConnector>();
+  registry.Register<PlayerLobby>();
+  registry.Register<GameLobby>();
+  registry.Register<ConnectionInfo>();
+  registry.Register<ConnectingEvent>();
+  registry.Register<LobbyHook>();
+  registry.Register<GameLobbyHook>();
 }
 
 }  // namespace corvel

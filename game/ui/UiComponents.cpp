@@ -4,6 +4,7 @@
 #include "game/ui/GUIKillBadgeManager.h"
 #include "game/ui/KillFeedPopup.h"
 #include "game/ui/PlayerHUDCanvas.h"
+#include "game/ui/Popup.h"
 
 namespace corvel {
 
@@ -11,6 +12,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<PlayerHUDCanvas>();
   registry.Register<GUIKillBadgeManager>();
   registry.Register<KillFeedPopup>();
+  registry.Register<Popup>();
 }
 
 }  // namespace corvel

@@ -12,6 +12,7 @@
 #include "game/core/CorvelManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/match/GameNetwork.h"
 #include "game/match/PlayerManager.h"
 
 namespace corvel::test {
@@ -49,8 +50,9 @@ TEST_F(StartupTest, TitleFillsTheRegistryAndForwardsToTheMenuKeepingTheManagers)
   EXPECT_FALSE(corvel.IsMobile);
   EXPECT_EQ(corvel.playerManager.Get(), managers->GetComponent<PlayerManager>());
   EXPECT_EQ(corvel.aiManager.Get(), managers->GetComponent<AIManager>());
-  EXPECT_TRUE(corvel.playerManager && corvel.aiManager);
-  EXPECT_FALSE(corvel.gameNetwork || corvel.Hud || corvel.NetworkGameplay);
+  EXPECT_EQ(corvel.gameNetwork.Get(), managers->GetComponent<GameNetwork>());
+  EXPECT_TRUE(corvel.playerManager && corvel.aiManager && corvel.gameNetwork);
+  EXPECT_FALSE(corvel.Hud || corvel.NetworkGameplay);
   EXPECT_EQ(CountLogs("过场景不删除"), 1);
   EXPECT_EQ(managers->GetScene(), &world.Scenes().PersistentScene());
   EXPECT_EQ(corvel.levelManager->currentLevel, "title");
@@ -110,11 +112,13 @@ TEST_F(StartupTest, TheShippedLevelsAndCharactersAreComplete) {
     const char* namech;
     const char* scene;
     LevelType type;
+    float minimapSize;
   };
   const Expected expected[] = {
-      {"Battle Royale", "大逃杀", "battleroyale", LevelType::BattleRoyale},
-      {"Team Deathmatch", "队伍竞赛", "teamdeathmatch", LevelType::Custom},
-      {"Sandbox", "训练场", "sandbox", LevelType::Sandbox},
+      {"Battle Royale", "大逃杀", "battleroyale", LevelType::BattleRoyale, 1000},
+      {"Team Deathmatch", "队伍竞赛", "teamdeathmatch", LevelType::Custom, 1000},
+      {"Sandbox", "训练场", "sandbox", LevelType::Sandbox, 1000},
+      {"Test Level", "测试场", "testlevel", LevelType::Custom, 100},
   };
   ASSERT_EQ(levels.LevelPresets.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -124,7 +128,8 @@ TEST_F(StartupTest, TheShippedLevelsAndCharactersAreComplete) {
     EXPECT_EQ(preset.LevelNamech, expected[i].namech);
     EXPECT_EQ(preset.SceneName, expected[i].scene);
     EXPECT_EQ(preset.Type, expected[i].type);
-    EXPECT_FLOAT_EQ(preset.MinimapSize, 1000.0f);
+    EXPECT_FLOAT_EQ(preset.MinimapSize, expected[i].minimapSize);
+    EXPECT_TRUE(preset.GamePlayObject) << "every level has its gameplay manager";
     EXPECT_FALSE(preset.Detail.empty() || preset.Detailch.empty());
     EXPECT_FALSE(preset.Icon.empty() || preset.Minimap.empty());
     EXPECT_TRUE(world.ReadAsset("scenes/" + preset.SceneName + ".json")) << "the level's scene exists";

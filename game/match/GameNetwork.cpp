@@ -1,0 +1,389 @@
+#include "game/match/GameNetwork.h"
+
+#include <cmath>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkConnection.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkWriter.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/core/Corvel.h"
+#include "game/core/GameManager.h"
+#include "game/core/LevelManager.h"
+#include "game/core/ServerLog.h"
+#include "game/match/NetworkGameplayManager.h"
+#include "game/match/PlayerConnector.h"
+#include "game/match/PlayerLobby.h"
+#include "game/match/PlayerManager.h"
+
+namespace corvel {
+
+namespace {
+
+constexpr float kCountdownSeconds = 1;
+constexpr float kAddPlayerRetrySeconds = 1;
+
+void ServerLogLine(const std::string& text) {
+  if (ServerLog* overlay = ServerLog::instance()) overlay->Log(text);
+}
+
+}  // namespace
+
+GameNetwork* GameNetwork::Get() { return dynamic_cast<GameNetwork*>(net::NetworkManager::Get()); }
+
+void GameNetwork::Fields(FieldVisitor& v) {
+  net::NetworkLobbyManager::Fields(v);
+  v("IsDedicatedServer", IsDedicatedServer);
+  v("NetworkGamePlay", NetworkGamePlay);
+  v("HostPassword", HostPassword);
+  v("HostNameFillter", HostNameFillter);
+  v("MinimumPlayerToForceStart", MinimumPlayerToForceStart);
+  v("AutoStart", AutoStart);
+  v("matchName", matchName);
+  v("matchMakerAddress", matchMakerAddress);
+  v("matchMakerPort", matchMakerPort);
+}
+
+void GameNetwork::Awake() { net::NetworkLobbyManager::Awake(); }
+
+void GameNetwork::Update() {
+  if (kicked_) {
+    kicked_ = false;
+    StopClient();
+  }
+  if (startingServer) RunCountdown();
+  if (IsClientActive()) ClientAddPlayerLoop();
+}
+
+// ---- hosting and joining ---------------------------------------------------------------------
+
+void GameNetwork::HostGame(int levelindex, bool online) {
+  LevelManager* levels = Corvel::Get().levelManager.Get();
+  LevelPreset* preset = levels ? levels->GetLevel(levelindex) : nullptr;
+  if (!preset) return;
+  ServerLogLine("Host Map :: " + preset->LevelName);
+  playScene = preset->SceneName;
+  NetworkGamePlay = preset->GamePlayObject;
+  if (NetworkGamePlay) {
+    const auto* gameplay = NetworkGamePlay->GetComponent<NetworkGameplayManager>();
+    if (GameManager* game = Corvel::Get().gameManager.Get(); game && gameplay) game->IsAutoSpawn = gameplay->AutoSpawn;
+  }
+  isMatchMaking = online;
+  startingServer = false;
+  if (!online) {
+    LogInfo(Str("进入游戏", levelindex));
+    StopMatchMaker();
+    StartHost();
+  } else {
+    StartMatchMaker();
+  }
+  LogInfo(Str("Host game Max", maxConnections));
+}
+
+void GameNetwork::JoinGame() {
+  // The main menu remembers its page to come back to once it exists.
+  LogInfo("Connecting to IP : " + networkAddress);
+  StartClient();
+}
+
+bool GameNetwork::HasMatchMakerClient() const { return false; }
+
+void GameNetwork::StartMatchMaker() {}
+
+void GameNetwork::StopMatchMaker() {}
+
+void GameNetwork::SetListed(bool) {}
+
+void GameNetwork::SetServerInfo(const std::string& status, const std::string& host) {
+  LogInfo("Received server info " + status + " " + host);
+}
+
+bool GameNetwork::IsOnLobby(const std::string& scenename) const {
+  const std::string& scene = scenename.empty() ? world().Scenes().ActiveSceneName() : scenename;
+  return !lobbyScene.empty() && scene == lobbyScene;
+}
+
+void GameNetwork::OnPlayersNumberModified(int) {}
+
+// ---- the start rule and countdown ------------------------------------------------------------
+
+void GameNetwork::AssignPlayersToSpawn(const std::vector<PlayerLobby*>& players) {
+  playerWaitingSpawn.clear();
+  for (PlayerLobby* p : players) {
+    if (!p || p->PlayerID.Get().empty()) continue;
+    playerWaitingSpawn.push_back({p->PlayerID, p->playerName, p->CharacterIndex, p->playerTeam, ""});
+  }
+}
+
+bool GameNetwork::StartServerGame() {
+  int count = 0;
+  bool allReady = true;
+  for (const Ref<net::NetworkLobbyPlayer>& slot : lobbySlots) {
+    if (!slot) continue;
+    ++count;
+    if (!slot->readyToBegin.Get()) {
+      LogInfo("Can't Start!, Someone is not ready");
+      allReady = false;
+    }
+  }
+  const bool start = count < MinimumPlayerToForceStart ? allReady : (allReady || MinimumPlayerToForceStart > 0);
+  if (!start) return false;
+  if (!startingServer) {
+    startingServer = true;
+    countdownRemaining_ = kCountdownSeconds;
+  }
+  return true;
+}
+
+void GameNetwork::OnLobbyServerPlayersReady() {
+  // The start is the start rule's, not the lobby's own switch.
+  if (AutoStart) StartServerGame();
+}
+
+void GameNetwork::RunCountdown() {
+  if (!IsServerActive()) {
+    startingServer = false;
+    return;
+  }
+  countdownRemaining_ -= world().Time().DeltaTime();
+  const int whole = static_cast<int>(std::floor(countdownRemaining_));
+  ServerLogLine(Str("Starting match..", whole));
+  for (const Ref<net::NetworkLobbyPlayer>& slot : lobbySlots)
+    if (auto* p = dynamic_cast<PlayerLobby*>(slot.Get())) p->RpcUpdateCountdown(whole);
+  if (countdownRemaining_ <= 0) EndCountdown();
+}
+
+void GameNetwork::EndCountdown() {
+  for (const Ref<net::NetworkLobbyPlayer>& slot : lobbySlots) {
+    auto* p = dynamic_cast<PlayerLobby*>(slot.Get());
+    if (!p) continue;
+    p->RpcUpdateCountdown(0);
+    if (net::NetworkConnection* conn = p->ConnectionToClient()) Begin(*conn);
+  }
+  startingServer = false;
+  LogInfo("进入游戏" + playScene);
+  ServerChangeScene(playScene);
+  SetListed(false);
+}
+
+void GameNetwork::KickPlayer(net::NetworkConnection& conn) { conn.Send(MsgKicked, net::NetworkWriter()); }
+
+void GameNetwork::Begin(net::NetworkConnection& conn) { conn.Send(MsgBegin, net::NetworkWriter()); }
+
+void GameNetwork::RemovePlayer(PlayerLobby& player) { net::NetworkLobbyManager::RemovePlayer(player); }
+
+// ---- leaving ---------------------------------------------------------------------------------
+
+void GameNetwork::LeaveMatch() {
+  StopClient();
+  if (isMatchMaking) StopMatchMaker();
+  // The main menu goes back to its previous page once it exists.
+}
+
+void GameNetwork::DestroyMatch() {
+  StopHost();
+  // The main menu opens its home page once it exists.
+}
+
+void GameNetwork::Disconnect() {
+  if (IsServerActive() && !Server().Connections().empty()) StopHost();
+  else StopClient();
+}
+
+// ---- server: levels, players and characters -------------------------------------------------
+
+void GameNetwork::OnLobbyStartHost() { SetServerInfo("Hosting", networkAddress); }
+
+void GameNetwork::OnLobbyStopHost() {
+  // The dedicated manager's reaction arrives with the dedicated server loop.
+}
+
+void GameNetwork::OnLobbyServerSceneChanged(const std::string& scene) {
+  Corvel& corvel = Corvel::Get();
+  if (!IsOnLobby(scene) && IsServerActive() && NetworkGamePlay && !corvel.NetworkGameplay) {
+    ServerLogLine("Setup gameplay :: " + NetworkGamePlay->Name());
+    RequestSpawnObject(*NetworkGamePlay, Vector3::Zero(), Quaternion::Identity());
+  }
+  const size_t count = playerWaitingSpawn.size();
+  LogInfo(Str("Server scene loaded, spawn all players object *", count));
+  ServerLogLine(Str("spawn all players object count = ", count));
+  // Back in the lobby the list of the last match is stale: characters belong in levels only.
+  if (IsOnLobby(scene)) return;
+  const GameManager* game = corvel.gameManager.Get();
+  if (!game || !game->IsAutoSpawn) return;
+  for (const PlayerSpawnInfo& info : playerWaitingSpawn)
+    RequestSpawnPlayerObject(Vector3::Zero(), 0, info.UserID, info.PlayerName, info.CharacterIndex, info.CharacterKey,
+                             info.PlayerTeam, 0);
+}
+
+CharacterSystem* GameNetwork::RequestSpawnPlayerObject(const Vector3&, int connectid, const std::string& userid,
+                                                       const std::string& usename, int characterindex,
+                                                       const std::string& characterkey, uint8_t team,
+                                                       int spawnpoint) {
+  PlayerManager* players = Corvel::Get().playerManager.Get();
+  if (!players) return nullptr;
+  GameObject* object =
+      players->InstantiatePlayer(connectid, userid, usename, characterkey, characterindex, team, spawnpoint);
+  if (!object) return nullptr;
+  auto* character = object->GetComponent<CharacterSystem>();
+  Server().Spawn(object);
+  if (!character) return nullptr;
+  character->CmdGetAuthorized(connectid);
+  character->CmdOnSpawned(object->transform().Position());
+  return character;
+}
+
+CharacterSystem* GameNetwork::RequestSpawnPlayer(const Vector3&, int netID, const std::string& userid,
+                                                 const std::string& usename, int characterindex,
+                                                 const std::string& characterkey, uint8_t team, int spawn,
+                                                 net::NetworkConnection& conn) {
+  PlayerManager* players = Corvel::Get().playerManager.Get();
+  if (!players) return nullptr;
+  GameObject* object = players->InstantiatePlayer(netID, userid, usename, characterkey, characterindex, team, spawn);
+  if (!object) return nullptr;
+  auto* character = object->GetComponent<CharacterSystem>();
+  if (!character) {
+    world().Destroy(object);
+    return nullptr;
+  }
+  character->CmdGetAuthorized(netID);
+  Server().ReplacePlayerForConnection(conn, object);
+  character->CmdOnSpawned(object->transform().Position());
+  LogInfo(Str("Spawn player Net ID", netID, " info ", characterindex, " key ", characterkey));
+  return character;
+}
+
+CharacterSystem* GameNetwork::RequestAuthorizedCharacter(const std::string& userID, int netID,
+                                                         net::NetworkConnection& conn) {
+  for (CharacterSystem* character : world().FindObjectsOfType<CharacterSystem>()) {
+    if (character->UserID.Get().empty() || character->UserID.Get() != userID) continue;
+    character->CmdGetAuthorized(netID);
+    Server().ReplacePlayerForConnection(conn, &character->gameObject());
+    LogInfo(Str("Player Authorized ", netID));
+    return character;
+  }
+  return nullptr;
+}
+
+GameObject* GameNetwork::RequestSpawnObject(const GameObject& prefab, const Vector3& position,
+                                            const Quaternion& rotation) {
+  GameObject* object = world().Instantiate(prefab, position, rotation);
+  if (object) Server().Spawn(object);
+  return object;
+}
+
+void GameNetwork::OnServerAddPlayer(net::NetworkConnection& conn, int playerControllerId, net::NetworkReader& extra) {
+  bool hasConnector = false;
+  for (PlayerConnector* connector : world().FindObjectsOfType<PlayerConnector>())
+    if (connector->ConnectedID == conn.Id()) hasConnector = true;
+  if (IsOnLobby(NetworkSceneName()) || hasConnector || !playerPrefab) {
+    net::NetworkLobbyManager::OnServerAddPlayer(conn, playerControllerId, extra);
+    return;
+  }
+  ServerLogLine(Str("add player connector for ", conn.Id()));
+  LogInfo(Str("Game Network, add player ", conn.Id()));
+  GameObject* object = world().Instantiate(*playerPrefab, Vector3::Zero(), Quaternion::Identity());
+  if (!object) return;
+  if (auto* connector = object->GetComponent<PlayerConnector>()) connector->ConnectedID = conn.Id();
+  Server().ReplacePlayerForConnection(conn, object);
+}
+
+GameObject* GameNetwork::OnLobbyServerCreateLobbyPlayer(net::NetworkConnection& conn) {
+  LogInfo("On Lobby server create lobby player");
+  ServerLogLine("Player lobby:" + conn.Address() + " created");
+  // The new row is spawned after this returns; the others hear of it now.
+  UpdateLobbyPlayers();
+  return nullptr;
+}
+
+void GameNetwork::OnLobbyServerPlayerRemoved(net::NetworkConnection& conn, int) {
+  LogInfo("On Lobby server remove lobby player");
+  ServerLogLine(Str("Player lobby : ID ", conn.Id(), " removed"));
+  UpdateLobbyPlayers();
+}
+
+void GameNetwork::OnLobbyServerDisconnect(net::NetworkConnection& conn) {
+  LogInfo("On lobby disconnect");
+  ServerLogLine("Player lobby:" + conn.Address() + " disconnected");
+  UpdateLobbyPlayers();
+}
+
+void GameNetwork::UpdateLobbyPlayers() {
+  for (const Ref<net::NetworkLobbyPlayer>& slot : lobbySlots)
+    if (auto* p = dynamic_cast<PlayerLobby*>(slot.Get()); p && p->netId() != net::kInvalidNetId)
+      p->RpcUpdatePlayerLobby();
+}
+
+void GameNetwork::OnServerDisconnect(net::NetworkConnection& conn) {
+  ServerLogLine(" Client:" + conn.Address() + " disconnected");
+  LogInfo("on server disconnected");
+  net::NetworkLobbyManager::OnServerDisconnect(conn);
+}
+
+// ---- client ----------------------------------------------------------------------------------
+
+void GameNetwork::OnLobbyClientConnect(net::NetworkConnection& conn) {
+  net::NetworkClient& client = Client();
+  if (!clientHandlersRegistered_) {
+    clientHandlersRegistered_ = true;
+    client.RegisterHandler(MsgKicked, [this](net::NetworkConnection&, net::NetworkReader&) {
+      LogInfo("Kicked by Server");
+      // Not from inside the client's own dispatch: the connection closes at the next frame.
+      kicked_ = true;
+    });
+    client.RegisterHandler(MsgBegin, [this](net::NetworkConnection&, net::NetworkReader&) {
+      LogInfo("Game is begin..");
+      gameObject().SendMessage("OnGameIsBegin");
+    });
+  }
+  if (!IsServerActive()) {
+    // The main menu opens its page "Lobby" once it exists.
+    SetServerInfo("Client", conn.Address());
+  }
+  if (GameManager* game = Corvel::Get().gameManager.Get()) game->PlayerNetID = -1;
+  playerAdded = false;
+  ServerLogLine(" Client:" + conn.Address() + " connected");
+}
+
+void GameNetwork::OnLobbyClientDisconnect(net::NetworkConnection* conn) {
+  LogInfo("on client disconnected");
+  ServerLogLine((conn ? conn->Address() : networkAddress) + " disconnected");
+  if (GameManager* game = Corvel::Get().gameManager.Get()) game->PlayerNetID = -1;
+  playerAdded = false;
+}
+
+void GameNetwork::OnClientError(net::NetworkConnection* conn, int errorCode) {
+  LogInfo(Str("Cient error : ", errorCode));
+  net::NetworkLobbyManager::OnClientError(conn, errorCode);
+}
+
+void GameNetwork::OnClientSceneChanged(net::NetworkConnection& conn) {
+  // In a level a client only says it is ready; its connector is asked for by the add-player
+  // loop once the scene is there.
+  const bool keep = autoCreatePlayer;
+  if (!IsOnLobby()) autoCreatePlayer = false;
+  net::NetworkLobbyManager::OnClientSceneChanged(conn);
+  autoCreatePlayer = keep;
+}
+
+void GameNetwork::ClientAddPlayerLoop() {
+  const GameManager* game = Corvel::Get().gameManager.Get();
+  if (!game || game->PlayerNetID != -1 || IsDedicatedServer) return;
+  net::NetworkClient& client = Client();
+  if (!client.IsReady() || IsOnLobby()) return;
+  const float now = world().Time().Time();
+  if (!playerAdded) {
+    if (client.AddPlayer(0)) {
+      playerAdded = true;
+      playerAddedtimeTmp = now;
+      LogInfo("manual spawned player");
+    }
+  } else if (now - playerAddedtimeTmp > kAddPlayerRetrySeconds) {
+    playerAdded = false;
+  }
+}
+
+}  // namespace corvel

@@ -1,0 +1,121 @@
+#pragma once
+// The session: hosting and joining (on the local network or through the relay match-maker),
+// the start rule and its one-second countdown, the level's gameplay manager, every player's
+// character once the level has loaded, kicking, and the spawn operations the rest of the game
+// uses to make networked objects.
+//
+// In the level each connection first gets a PlayerConnector, which tells the server who the
+// player is and then claims the character the server made for it (or asks for a new one).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/net/NetworkLobbyManager.h"
+#include "game/match/PlayerSpawnInfo.h"
+
+namespace corvel {
+
+class CharacterSystem;
+class PlayerLobby;
+
+class GameNetwork : public net::NetworkLobbyManager {
+public:
+  static constexpr uint16_t MsgKicked = 48;
+  static constexpr uint16_t MsgBegin = 49;
+  // Network messages without fields: their types carry the meaning.
+  struct KickMsg {};
+  struct BeginkMsg {};
+
+  bool IsDedicatedServer = false;
+  // Gameplay manager template of the level being hosted.
+  Ref<GameObject> NetworkGamePlay;
+  // Empty: a public room.
+  std::string HostPassword;
+  std::string HostNameFillter;
+  int MinimumPlayerToForceStart = 0;
+  bool AutoStart = false;
+  uint64_t currentMatchID = 0;
+  bool isMatchMaking = false;
+  std::vector<PlayerSpawnInfo> playerWaitingSpawn;
+  bool playerAdded = false;
+  float playerAddedtimeTmp = 0;
+  bool startingServer = false;
+
+  // Room name offered to the match-maker.
+  std::string matchName = "default";
+  // Where the relay match-maker listens.
+  std::string matchMakerAddress = "127.0.0.1";
+  int matchMakerPort = 7780;
+
+  void Fields(FieldVisitor& v) override;
+  void Awake() override;
+  void Update() override;
+
+  // The process's session, or null.
+  static GameNetwork* Get();
+
+  void HostGame(int levelindex, bool online);
+  void JoinGame();
+  void SetListed(bool isListed);
+  void AssignPlayersToSpawn(const std::vector<PlayerLobby*>& players);
+  bool StartServerGame();
+  void KickPlayer(net::NetworkConnection& conn);
+  void Begin(net::NetworkConnection& conn);
+  void RemovePlayer(PlayerLobby& player);
+  void DestroyMatch();
+  void LeaveMatch();
+  void Disconnect();
+  void SetServerInfo(const std::string& status, const std::string& host);
+  // Whether `scenename` (the active scene when empty) is the lobby scene.
+  bool IsOnLobby(const std::string& scenename = "") const;
+  void OnPlayersNumberModified(int count);
+
+  // Server: the pre-spawned character of a player, owned by the server until claimed.
+  CharacterSystem* RequestSpawnPlayerObject(const Vector3& position, int connectid, const std::string& userid,
+                                            const std::string& usename, int characterindex,
+                                            const std::string& characterkey, uint8_t team, int spawnpoint);
+  CharacterSystem* RequestSpawnPlayer(const Vector3& position, int netID, const std::string& userid,
+                                      const std::string& usename, int characterindex, const std::string& characterkey,
+                                      uint8_t team, int spawn, net::NetworkConnection& conn);
+  CharacterSystem* RequestAuthorizedCharacter(const std::string& userID, int netID, net::NetworkConnection& conn);
+  GameObject* RequestSpawnObject(const GameObject& prefab, const Vector3& position, const Quaternion& rotation);
+
+  // A match-maker client exists (an internet session, or one asked for rooms).
+  bool HasMatchMakerClient() const;
+  // Seconds left of the start countdown while it runs.
+  float CountdownRemaining() const { return countdownRemaining_; }
+
+  // ---- the lobby manager's hooks ----
+  void OnLobbyStartHost() override;
+  void OnLobbyStopHost() override;
+  void OnLobbyServerSceneChanged(const std::string& scene) override;
+  void OnLobbyServerPlayersReady() override;
+  void OnLobbyClientConnect(net::NetworkConnection& conn) override;
+  void OnLobbyClientDisconnect(net::NetworkConnection* conn) override;
+  void OnLobbyServerDisconnect(net::NetworkConnection& conn) override;
+  void OnLobbyServerPlayerRemoved(net::NetworkConnection& conn, int playerControllerId) override;
+  GameObject* OnLobbyServerCreateLobbyPlayer(net::NetworkConnection& conn) override;
+  void OnServerAddPlayer(net::NetworkConnection& conn, int playerControllerId, net::NetworkReader& extra) override;
+  void OnServerDisconnect(net::NetworkConnection& conn) override;
+  void OnClientSceneChanged(net::NetworkConnection& conn) override;
+  void OnClientError(net::NetworkConnection* conn, int errorCode) override;
+
+private:
+  void StartMatchMaker();
+  void StopMatchMaker();
+  void RunCountdown();
+  void EndCountdown();
+  void ClientAddPlayerLoop();
+  void UpdateLobbyPlayers();
+
+  float countdownRemaining_ = 0;
+  // The player template is a connector; the lobby players come from lobbyPlayerPrefab.
+  bool clientHandlersRegistered_ = false;
+  bool kicked_ = false;
+};
+
+}  // namespace corvel

@@ -25,12 +25,54 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--frame-time", out.frameTime, "Fixed frame time in seconds, run as fast as possible (scripted runs)")
       ->check(CLI::Range(0.0001, 1.0));
   app.add_option("--seed", out.seed, "Seed of the gameplay random generator (0: random)");
+
+  SessionOptions& session = out.session;
+  auto* host = app.add_flag("--host", session.host, "Host a match (with --level), on the local network or with --online");
+  app.add_option("--level", session.level, "Level index to host")->check(CLI::NonNegativeNumber);
+  app.add_option("--port", session.port, "Port to host on")->check(CLI::Range(0, 65535));
+  app.add_option("--bots", session.bots, "Number of bots in the hosted match")->check(CLI::NonNegativeNumber);
+  app.add_option("--players", session.players, "Host: start once this many players (the host included) are ready")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  auto* join = app.add_option("--join", session.join, "Join the match hosted at HOST:PORT")->excludes(host);
+  app.add_option("--name", session.name, "Player name");
+  app.add_flag("--ready", session.ready, "Declare ready in the lobby once joined");
+  auto* online = app.add_flag("--online", session.online, "Use the relay match-maker (with --matchmaker)")->excludes(join);
+  auto* matchmaker = app.add_option("--matchmaker", session.matchmaker, "Relay match-maker at HOST:PORT");
+  app.add_option("--room", session.room, "Room name of the hosted internet match");
+  app.add_option("--password", session.password, "Password of a private room (hosting or joining)");
+  auto* list = app.add_flag("--list", session.list, "List the match-maker's rooms, then quit")->excludes(host);
+  app.add_option("--join-room", session.joinRoom, "Join the internet room with this id")->excludes(host)->excludes(list);
+  online->needs(matchmaker);
+  matchmaker->needs(online);
   try {
     app.parse(argc, argv);
+    std::string address;
+    int port = 0;
+    if (!session.join.empty() && !SplitHostPort(session.join, address, port))
+      throw CLI::ValidationError("--join", "expected HOST:PORT, got '" + session.join + "'");
+    if (!session.matchmaker.empty() && !SplitHostPort(session.matchmaker, address, port))
+      throw CLI::ValidationError("--matchmaker", "expected HOST:PORT, got '" + session.matchmaker + "'");
+    if (session.online && !session.host && !session.list && !session.joinRoom)
+      throw CLI::ValidationError("--online", "needs one of --host, --list or --join-room");
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
   return std::nullopt;
+}
+
+bool SplitHostPort(const std::string& text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
+  int value = 0;
+  for (size_t i = colon + 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > 65535) return false;
+  }
+  host = text.substr(0, colon);
+  port = value;
+  return true;
 }
 
 }  // namespace corvel

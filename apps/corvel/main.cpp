@@ -6,6 +6,7 @@
 #include <random>
 
 #include "apps/corvel/CommandLine.h"
+#include "apps/corvel/SessionDriver.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainLoop.h"
 #include "engine/app/Screen.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   world.SetAssetReader([&resources](std::string_view path) { return resources.ReadText(path); });
   world.SetPreferences(preferences.get());
   RegisterGameComponents(world.Registry());
+  world.Registry().Register<SessionDriver>();
 
   MainLoopOptions loop;
   if (cli.seconds) loop.seconds = *cli.seconds;
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
     Screen::Get().width = cli.screenWidth;
     Screen::Get().height = cli.screenHeight;
     PhysicsSystem::Of(world);
+    if (cli.session.Any()) {
+      GameObject* driver = world.CreateGameObject("SessionDriver");
+      driver->AddComponent<SessionDriver>()->options = cli.session;
+      world.DontDestroyOnLoad(driver);
+    }
     if (!cli.headless) {
       LogInfo("Corvel has no window yet: running the headless main loop through the first scenes");
       if (!cli.seconds && !cli.frames) loop.seconds = 3;

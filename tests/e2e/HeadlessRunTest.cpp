@@ -67,4 +67,29 @@ TEST_F(HeadlessRunTest, FrameLimitAndBadFlags) {
   EXPECT_NE(unknownScene.output.find("Scene 'nowhere' couldn't be loaded"), std::string::npos) << unknownScene.output;
 }
 
+TEST_F(HeadlessRunTest, SessionFlagsThatCannotWorkAreRefusedWithTheReason) {
+  struct Case {
+    const char* flags;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--join nohost", "HOST:PORT"},
+      {"--join 127.0.0.1:99999", "HOST:PORT"},
+      {"--online --host", "--matchmaker"},
+      {"--online --matchmaker 127.0.0.1:7780", "--host, --list or --join-room"},
+      {"--host --join 127.0.0.1:7777", "excludes"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Corvel(std::string("--headless --frames 1 ") + c.flags + " --data-dir " + dataDir);
+    EXPECT_NE(run.exitCode, 0) << c.flags;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.flags << ": " << run.output;
+  }
+}
+
+TEST_F(HeadlessRunTest, AJoinWhereNobodyHostsFailsCleanly) {
+  ProgramRun run = Corvel("--headless --seconds 30 --join 127.0.0.1:9 --data-dir " + dataDir);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("Could not join the match"), std::string::npos) << run.output;
+}
+
 }  // namespace

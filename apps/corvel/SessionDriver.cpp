@@ -1,0 +1,121 @@
+#include "apps/corvel/SessionDriver.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/core/Corvel.h"
+#include "game/core/GameManager.h"
+#include "engine/net/NetworkClient.h"
+#include "game/match/GameLobby.h"
+#include "game/match/GameNetwork.h"
+#include "game/match/PlayerLobby.h"
+#include "game/match/PlayerManager.h"
+
+namespace corvel {
+
+namespace {
+
+// A join that has not reached the host by then has failed.
+constexpr float kConnectSeconds = 10;
+
+}  // namespace
+
+void SessionDriver::Update() {
+  GameNetwork* session = Corvel::Get().gameNetwork.Get();
+  if (!session || stage_ == Stage::Done) return;
+  switch (stage_) {
+    case Stage::WaitingForMenu:
+      if (session->IsOnLobby()) Begin(*session);
+      break;
+    case Stage::Lobby:
+      InLobby(*session);
+      break;
+    case Stage::Level:
+      InLevel(*session);
+      break;
+    case Stage::Done:
+      break;
+  }
+  if (stage_ == Stage::Done) return;
+  // The session is over for a client once its connection has gone.
+  if (session->IsClientActive() && session->Client().IsConnected()) connected_ = true;
+  else if (connected_ && !session->IsServerActive()) Finish(0, "The session has ended");
+  else if (!connected_ && !options.host && world().Time().UnscaledTime() - beganAt_ > kConnectSeconds)
+    Finish(1, "Could not join the match");
+}
+
+void SessionDriver::Begin(GameNetwork& session) {
+  GameManager* game = Corvel::Get().gameManager.Get();
+  if (game) {
+    if (options.bots) game->BotNumber = *options.bots;
+    if (!options.name.empty()) game->UserName = options.name;
+    if (game->UserName.empty()) game->UserName = "Player";
+    // Characters are found by this identity; a scripted player has no saved one.
+    if (game->UserID.empty()) game->UserID = Str("player-", world().Rand().Range(0, 1 << 30));
+  }
+  beganAt_ = world().Time().UnscaledTime();
+  stage_ = Stage::Lobby;
+  if (options.host) {
+    if (options.port) session.networkPort = *options.port;
+    if (!options.room.empty()) session.matchName = options.room;
+    session.HostPassword = options.password;
+    session.HostGame(options.level, options.online);
+    if (!session.IsServerActive() && !options.online) Finish(1, "Could not host the match");
+    return;
+  }
+  std::string address;
+  int port = 0;
+  if (!options.join.empty() && SplitHostPort(options.join, address, port)) {
+    session.networkAddress = address;
+    session.networkPort = port;
+    session.JoinGame();
+  }
+}
+
+void SessionDriver::InLobby(GameNetwork& session) {
+  if (!session.IsOnLobby()) {
+    stage_ = Stage::Level;
+    return;
+  }
+  GameLobby* lobby = GameLobby::instance();
+  if (!options.host) {
+    if (options.ready && !readied_ && lobby && lobby->currentPlayerLobby) {
+      readied_ = true;
+      lobby->GetReady();
+    }
+    return;
+  }
+  if (started_ || !session.IsServerActive() || !lobby) return;
+  int ready = 0;
+  for (const auto& slot : session.lobbySlots)
+    if (slot && slot->readyToBegin.Get()) ++ready;
+  if (ready < options.players || ready != session.GetLobbyPlayerCount()) return;
+  started_ = true;
+  LogInfo(Str("Starting the match with ", ready, " players"));
+  lobby->StartMatch();
+}
+
+void SessionDriver::InLevel(GameNetwork& session) {
+  if (session.IsOnLobby()) {
+    stage_ = Stage::Lobby;
+    started_ = readied_ = playing_ = false;
+    return;
+  }
+  if (playing_) return;
+  PlayerManager* players = Corvel::Get().playerManager.Get();
+  CharacterSystem* own = players ? players->PlayingCharacter.Get() : nullptr;
+  if (!own || !own->HasAuthority()) return;
+  playing_ = true;
+  LogInfo(Str("Playing in ", world().Scenes().ActiveSceneName(), " as ", own->UserName.Get(), " (net id ",
+              own->NetID.Get(), ")"));
+}
+
+void SessionDriver::Finish(int code, const std::string& why) {
+  stage_ = Stage::Done;
+  if (code == 0) LogInfo(why);
+  else LogError(why);
+  Application::Get().Quit(code);
+}
+
+}  // namespace corvel

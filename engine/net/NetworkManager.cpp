@@ -113,18 +113,20 @@ void NetworkManager::BindClient() {
   };
 }
 
-bool NetworkManager::StartServerSide() {
+bool NetworkManager::StartServerSide(std::unique_ptr<Transport> transport) {
   if (IsServerActive()) {
     LogWarning("The server is already running");
     return false;
   }
-  std::string error;
-  TransportLimits limits;
-  limits.maxConnections = maxConnections;
-  auto transport = Network().Factory().Listen(static_cast<uint16_t>(networkPort), DefaultChannels(), limits, error);
   if (!transport) {
-    LogError(Str("Cannot host on port ", networkPort, ": ", error));
-    return false;
+    std::string error;
+    TransportLimits limits;
+    limits.maxConnections = maxConnections;
+    transport = Network().Factory().Listen(static_cast<uint16_t>(networkPort), DefaultChannels(), limits, error);
+    if (!transport) {
+      LogError(Str("Cannot host on port ", networkPort, ": ", error));
+      return false;
+    }
   }
   BindServer();
   Server().Start(std::move(transport));
@@ -132,14 +134,30 @@ bool NetworkManager::StartServerSide() {
   return true;
 }
 
-bool NetworkManager::StartHost() { return StartHostAs(false); }
+bool NetworkManager::StartHost() { return StartHostAs(false, nullptr); }
 
 // The dedicated server is a host whose own client never asks for a character.
-bool NetworkManager::StartServer() { return StartHostAs(true); }
+bool NetworkManager::StartServer() { return StartHostAs(true, nullptr); }
 
-bool NetworkManager::StartHostAs(bool dedicated) {
+bool NetworkManager::StartHost(std::unique_ptr<Transport> transport) {
+  if (!transport) {
+    LogError("Cannot host: no transport");
+    return false;
+  }
+  return StartHostAs(false, std::move(transport));
+}
+
+bool NetworkManager::StartServer(std::unique_ptr<Transport> transport) {
+  if (!transport) {
+    LogError("Cannot host: no transport");
+    return false;
+  }
+  return StartHostAs(true, std::move(transport));
+}
+
+bool NetworkManager::StartHostAs(bool dedicated, std::unique_ptr<Transport> transport) {
   dedicated_ = dedicated;
-  if (!StartServerSide()) {
+  if (!StartServerSide(std::move(transport))) {
     dedicated_ = false;
     return false;
   }
@@ -166,6 +184,18 @@ bool NetworkManager::StartClient() {
   if (!transport) {
     LogError(Str("Cannot connect to ", networkAddress, ":", networkPort, ": ", error));
     OnClientError(nullptr, static_cast<int>(NetworkError::DnsFailure));
+    return false;
+  }
+  return StartClient(std::move(transport));
+}
+
+bool NetworkManager::StartClient(std::unique_ptr<Transport> transport) {
+  if (IsClientActive()) {
+    LogWarning("The client is already running");
+    return false;
+  }
+  if (!transport) {
+    LogError("Cannot connect: no transport");
     return false;
   }
   BindClient();

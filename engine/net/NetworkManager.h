@@ -4,6 +4,7 @@
 // add-player requests, player objects and custom messages. Subclasses override the hooks.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
   // A host without a local player character: the dedicated server.
   bool StartServer();
   bool StartClient();
+  // The same starts over a transport the caller made (a relayed match) instead of the factory's:
+  // networkAddress and networkPort are not used, the transport brings its own limits (the
+  // maxConnections check on arrival still applies). False for null.
+  bool StartHost(std::unique_ptr<Transport> transport);
+  bool StartServer(std::unique_ptr<Transport> transport);
+  bool StartClient(std::unique_ptr<Transport> transport);
   void StopHost();
   void StopServer() { StopHost(); }
   void StopClient();
@@ -89,8 +96,9 @@ protected:
   void SetClientPlayerRequested(bool requested) { playerRequested_ = requested; }
 
 private:
-  bool StartServerSide();
-  bool StartHostAs(bool dedicated);
+  // A null transport: one from the factory.
+  bool StartServerSide(std::unique_ptr<Transport> transport);
+  bool StartHostAs(bool dedicated, std::unique_ptr<Transport> transport);
   void BindServer();
   void BindClient();
   void OnSceneLoaded(const std::string& scene);

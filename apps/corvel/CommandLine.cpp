@@ -1,5 +1,8 @@
 #include "apps/corvel/CommandLine.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 namespace corvel {
@@ -42,7 +45,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--room", session.room, "Room name of the hosted internet match");
   app.add_option("--password", session.password, "Password of a private room (hosting or joining)");
   auto* list = app.add_flag("--list", session.list, "List the match-maker's rooms, then quit")->excludes(host);
-  app.add_option("--join-room", session.joinRoom, "Join the internet room with this id")->excludes(host)->excludes(list);
+  std::string joinRoom;
+  auto* room = app.add_option("--join-room", joinRoom, "Join the internet room with this id (as --list shows it)")
+                   ->excludes(host)
+                   ->excludes(list);
   online->needs(matchmaker);
   matchmaker->needs(online);
   try {
@@ -53,6 +59,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
       throw CLI::ValidationError("--join", "expected HOST:PORT, got '" + session.join + "'");
     if (!session.matchmaker.empty() && !SplitHostPort(session.matchmaker, address, port))
       throw CLI::ValidationError("--matchmaker", "expected HOST:PORT, got '" + session.matchmaker + "'");
+    if (room->count() > 0) {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long id = std::strtoull(joinRoom.c_str(), &end, 16);
+      if (joinRoom.empty() || errno != 0 || *end != '\0' || id == 0)
+        throw CLI::ValidationError("--join-room", "expected a room id as --list shows it, got '" + joinRoom + "'");
+      session.joinRoom = id;
+    }
     if (session.online && !session.host && !session.list && !session.joinRoom)
       throw CLI::ValidationError("--online", "needs one of --host, --list or --join-room");
   } catch (const CLI::ParseError& e) {

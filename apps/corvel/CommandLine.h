@@ -22,6 +22,7 @@ struct SessionOptions {
   std::string room;
   std::string password;
   bool list = false;
+  // A room id as --list prints it (hexadecimal).
   std::optional<unsigned long long> joinRoom;
 
   bool Any() const { return host || !join.empty() || online; }

@@ -1,16 +1,20 @@
 #include "apps/corvel/SessionDriver.h"
 
+#include <cstdio>
+
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "engine/net/MatchInfo.h"
 #include "engine/net/NetworkClient.h"
 #include "game/match/GameLobby.h"
 #include "game/match/GameNetwork.h"
 #include "game/match/PlayerLobby.h"
 #include "game/match/PlayerManager.h"
+#include "game/ui/Popup.h"
 
 namespace corvel {
 
@@ -28,6 +32,9 @@ void SessionDriver::Update() {
     case Stage::WaitingForMenu:
       if (session->IsOnLobby()) Begin(*session);
       break;
+    case Stage::Rooms:
+      Rooms(*session);
+      break;
     case Stage::Lobby:
       InLobby(*session);
       break;
@@ -41,7 +48,8 @@ void SessionDriver::Update() {
   // The session is over for a client once its connection has gone.
   if (session->IsClientActive() && session->Client().IsConnected()) connected_ = true;
   else if (connected_ && !session->IsServerActive()) Finish(0, "The session has ended");
-  else if (!connected_ && !options.host && world().Time().UnscaledTime() - beganAt_ > kConnectSeconds)
+  else if (!connected_ && !options.host && stage_ != Stage::Rooms &&
+           world().Time().UnscaledTime() - beganAt_ > kConnectSeconds)
     Finish(1, "Could not join the match");
 }
 
@@ -56,6 +64,20 @@ void SessionDriver::Begin(GameNetwork& session) {
   }
   beganAt_ = world().Time().UnscaledTime();
   stage_ = Stage::Lobby;
+  if (options.online) {
+    std::string address;
+    int port = 0;
+    if (SplitHostPort(options.matchmaker, address, port)) {
+      session.matchMakerAddress = address;
+      session.matchMakerPort = port;
+    }
+  }
+  if (options.online && !options.host) {
+    stage_ = Stage::Rooms;
+    listAnswersSeen_ = session.matchListAnswers;
+    session.FindInternetMatch();
+    return;
+  }
   if (options.host) {
     if (options.port) session.networkPort = *options.port;
     if (!options.room.empty()) session.matchName = options.room;
@@ -73,7 +95,44 @@ void SessionDriver::Begin(GameNetwork& session) {
   }
 }
 
+void SessionDriver::Rooms(GameNetwork& session) {
+  if (session.matchListAnswers == listAnswersSeen_) return;
+  if (!session.matchListSucceeded) {
+    Finish(1, "The match-maker did not answer");
+    return;
+  }
+  if (options.list) {
+    // One line per room for scripts: id, players, privacy, name.
+    for (const net::MatchInfoSnapshot& m : session.MatchListResponse)
+      std::printf("ROOM %s %d/%d %s %s\n", net::MatchIdText(m.networkId).c_str(), m.currentSize, m.maxSize,
+                  m.isPrivate ? "private" : "public", m.name.c_str());
+    std::fflush(stdout);
+    Finish(0, Str(session.MatchListResponse.size(), " rooms listed"));
+    return;
+  }
+  for (const net::MatchInfoSnapshot& m : session.MatchListResponse) {
+    if (!options.joinRoom || m.networkId != *options.joinRoom) continue;
+    session.MatchSelect(m);
+    stage_ = Stage::Lobby;
+    beganAt_ = world().Time().UnscaledTime();
+    session.JoinGame();
+    return;
+  }
+  Finish(1, "No such room");
+}
+
 void SessionDriver::InLobby(GameNetwork& session) {
+  // A private room asks for its password.
+  if (Popup* popup = Popup::Pop(); popup && !passwordGiven_ && popup->PopupPasswordObject &&
+                                   popup->PopupPasswordObject->ActiveSelf()) {
+    passwordGiven_ = true;
+    popup->SetPassword(options.password);
+    popup->Option1();
+  }
+  if (Popup* popup = Popup::Pop(); popup && popup->ContentText == "Unable to connect") {
+    Finish(1, "Unable to connect");
+    return;
+  }
   if (!session.IsOnLobby()) {
     stage_ = Stage::Level;
     return;

@@ -18,11 +18,13 @@ public:
   void Update() override;
 
 private:
-  enum class Stage { WaitingForMenu, Lobby, Level, Done };
+  enum class Stage { WaitingForMenu, Rooms, Lobby, Level, Done };
 
   void Begin(GameNetwork& session);
   void InLobby(GameNetwork& session);
   void InLevel(GameNetwork& session);
+  // --list and --join-room: the match-maker's rooms first.
+  void Rooms(GameNetwork& session);
   void Finish(int code, const std::string& why);
 
   Stage stage_ = Stage::WaitingForMenu;
@@ -31,6 +33,8 @@ private:
   bool connected_ = false;
   bool playing_ = false;
   float beganAt_ = 0;
+  int listAnswersSeen_ = 0;
+  bool passwordGiven_ = false;
 };
 
 }  // namespace corvel

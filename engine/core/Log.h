@@ -81,4 +81,7 @@ std::string Str(const Args&... args) {
   return out.str();
 }
 
+// "True" or "False", as logs write truth values.
+inline const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
 }  // namespace corvel

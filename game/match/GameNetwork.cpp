@@ -1,14 +1,17 @@
 #include "game/match/GameNetwork.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/net/MatchMakerClient.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkConnection.h"
 #include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkWriter.h"
+#include "engine/net/RelayTransport.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
@@ -18,6 +21,7 @@
 #include "game/match/PlayerConnector.h"
 #include "game/match/PlayerLobby.h"
 #include "game/match/PlayerManager.h"
+#include "game/ui/Popup.h"
 
 namespace corvel {
 
@@ -25,12 +29,19 @@ namespace {
 
 constexpr float kCountdownSeconds = 1;
 constexpr float kAddPlayerRetrySeconds = 1;
+// The match-maker's request arguments the game always sends.
+constexpr int kSkill = 0;
+constexpr int kDomain = 0;
+constexpr int kListPageSize = 50;
 
 void ServerLogLine(const std::string& text) {
   if (ServerLog* overlay = ServerLog::instance()) overlay->Log(text);
 }
 
 }  // namespace
+
+GameNetwork::GameNetwork() = default;
+GameNetwork::~GameNetwork() = default;
 
 GameNetwork* GameNetwork::Get() { return dynamic_cast<GameNetwork*>(net::NetworkManager::Get()); }
 
@@ -49,7 +60,20 @@ void GameNetwork::Fields(FieldVisitor& v) {
 
 void GameNetwork::Awake() { net::NetworkLobbyManager::Awake(); }
 
+void GameNetwork::OnDestroy() {
+  StopMatchMaker();
+  net::NetworkLobbyManager::OnDestroy();
+}
+
 void GameNetwork::Update() {
+  // Answers of the match-maker arrive here, on the main thread.
+  if (matchMaker_) matchMaker_->Poll();
+  if (destroyAnswered_) {
+    destroyAnswered_ = false;
+    StopMatchMaker();
+    StopHost();
+  }
+  WatchRelay();
   if (kicked_) {
     kicked_ = false;
     StopClient();
@@ -73,29 +97,149 @@ void GameNetwork::HostGame(int levelindex, bool online) {
   }
   isMatchMaking = online;
   startingServer = false;
+  relayDropReported_ = false;
   if (!online) {
     LogInfo(Str("进入游戏", levelindex));
     StopMatchMaker();
     StartHost();
   } else {
     StartMatchMaker();
+    matchMaker_->CreateMatch(matchName, static_cast<uint32_t>(std::max(maxConnections, 1)), true, HostPassword, "", "",
+                             kSkill, kDomain,
+                             [this](bool success, const std::string& extendedInfo, const net::MatchInfo& info) {
+                               LogInfo(Str("On Match created!! ", TrueFalse(success)));
+                               if (!success) {
+                                 LogWarning("The match-maker did not create the match: " + extendedInfo);
+                                 return;
+                               }
+                               matchInfo = info;
+                               currentMatchID = info.networkId;
+                               std::string error;
+                               auto relay = net::RelayTransport::Host(info, net::DefaultChannels(), {}, error);
+                               if (!relay) {
+                                 LogError("Cannot host through the relay: " + error);
+                                 return;
+                               }
+                               StartHost(std::move(relay));
+                             });
   }
   LogInfo(Str("Host game Max", maxConnections));
 }
 
 void GameNetwork::JoinGame() {
   // The main menu remembers its page to come back to once it exists.
-  LogInfo("Connecting to IP : " + networkAddress);
-  StartClient();
+  if (!MatchSelected) {
+    LogInfo("Connecting to IP : " + networkAddress);
+    StartClient();
+    return;
+  }
+  isMatchMaking = true;
+  relayDropReported_ = false;
+  if (!MatchSelected->isPrivate) {
+    JoinSelectedRoom("");
+    LogInfo("Connecting to matchMaker");
+    return;
+  }
+  LogInfo("Need password");
+  if (Popup* popup = Popup::Pop()) {
+    popup->AskingPassword(
+        "need password ",
+        [this, popup] {
+          popup->HidePopupPassword();
+          JoinSelectedRoom(popup->Password);
+        },
+        [this, popup] {
+          LeaveMatch();
+          popup->HidePopupPassword();
+        });
+  }
+  LogInfo("Connecting to matchMaker");
 }
 
-bool GameNetwork::HasMatchMakerClient() const { return false; }
+void GameNetwork::JoinSelectedRoom(const std::string& password) {
+  if (!MatchSelected) return;
+  StartMatchMaker();
+  matchMaker_->JoinMatch(MatchSelected->networkId, password, "", "", kSkill, kDomain,
+                         [this](bool success, const std::string& extendedInfo, const net::MatchInfo& info) {
+                           OnMatchJoined(success, extendedInfo, info);
+                         });
+}
 
-void GameNetwork::StartMatchMaker() {}
+void GameNetwork::OnMatchJoined(bool success, const std::string& extendedInfo, const net::MatchInfo& info) {
+  LogInfo(Str("Connecting success ", TrueFalse(success), " ", extendedInfo, " ", info.ToString()));
+  if (success) {
+    std::string error;
+    auto relay = net::RelayTransport::Join(info, net::DefaultChannels(), {}, error);
+    if (relay && StartClient(std::move(relay))) {
+      matchInfo = info;
+      // A dropped relay ends the session like any disconnect, and says so.
+      auto onDisconnect = Client().onDisconnect;
+      Client().onDisconnect = [this, onDisconnect](const std::string& reason) {
+        if (net::IsRelayDropReason(reason)) LogInfo("Game is procesed!");
+        if (onDisconnect) onDisconnect(reason);
+      };
+      LogInfo("Connected!");
+      return;
+    }
+    LogError("Cannot join through the relay: " + error);
+  }
+  if (Popup* popup = Popup::Pop()) popup->Asking("Unable to connect", nullptr, [] {});
+}
 
-void GameNetwork::StopMatchMaker() {}
+void GameNetwork::FindInternetMatch() {
+  MatchListResponse.clear();
+  StartMatchMaker();
+  matchMaker_->ListMatches(
+      0, kListPageSize, HostNameFillter, false, kSkill, kDomain,
+      [this](bool success, const std::string&, const std::vector<net::MatchInfoSnapshot>& matches) {
+        MatchListResponse = matches;
+        ++matchListAnswers;
+        matchListSucceeded = success;
+        if (!success) {
+          LogError("Couldn't connect to match maker");
+          return;
+        }
+        if (matches.empty()) {
+          LogInfo("No matches in requested room!");
+          return;
+        }
+        LogInfo("Server lists ");
+        for (const net::MatchInfoSnapshot& m : matches)
+          LogInfo(Str("Game ", m.name, " ", m.currentSize, "/", m.maxSize, " (Private)", TrueFalse(m.isPrivate)));
+      });
+}
 
-void GameNetwork::SetListed(bool) {}
+void GameNetwork::MatchSelect(const net::MatchInfoSnapshot& match) {
+  MatchSelected = match;
+  currentMatchID = match.networkId;
+}
+
+void GameNetwork::StartMatchMaker() {
+  if (!matchMaker_) matchMaker_ = std::make_unique<net::MatchMakerClient>();
+  if (!matchMaker_->IsRunning() &&
+      !matchMaker_->Start(matchMakerAddress, static_cast<uint16_t>(std::clamp(matchMakerPort, 0, 65535))))
+    LogWarning("The match-maker address does not resolve: " + matchMaker_->LastError());
+}
+
+void GameNetwork::StopMatchMaker() { matchMaker_.reset(); }
+
+void GameNetwork::SetListed(bool isListed) {
+  if (!matchMaker_ || !matchInfo) return;
+  matchMaker_->SetMatchAttributes(matchInfo->networkId, isListed, kDomain,
+                                  [](bool success, const std::string& extendedInfo) {
+                                    if (!success) LogInfo("Unable to update match listed: " + extendedInfo);
+                                  });
+}
+
+void GameNetwork::WatchRelay() {
+  // A relay that drops a host leaves its server running on nothing.
+  if (!isMatchMaking || relayDropReported_ || !IsServerActive()) return;
+  const auto* relay = dynamic_cast<const net::RelayTransport*>(Server().GetTransport());
+  if (relay && !relay->IsRunning()) {
+    relayDropReported_ = true;
+    LogInfo("Game is procesed!");
+  }
+}
 
 void GameNetwork::SetServerInfo(const std::string& status, const std::string& host) {
   LogInfo("Received server info " + status + " " + host);
@@ -178,17 +322,27 @@ void GameNetwork::RemovePlayer(PlayerLobby& player) { net::NetworkLobbyManager::
 // ---- leaving ---------------------------------------------------------------------------------
 
 void GameNetwork::LeaveMatch() {
+  MatchSelected.reset();
   StopClient();
   if (isMatchMaking) StopMatchMaker();
   // The main menu goes back to its previous page once it exists.
 }
 
 void GameNetwork::DestroyMatch() {
-  StopHost();
+  if (isMatchMaking && matchMaker_) {
+    matchMaker_->DestroyMatch(currentMatchID, kDomain, [this](bool, const std::string&) {
+      LogInfo("On Destroy match");
+      // Not from inside the match-maker's own delivery: stopped at the next frame.
+      destroyAnswered_ = true;
+    });
+  } else {
+    StopHost();
+  }
   // The main menu opens its home page once it exists.
 }
 
 void GameNetwork::Disconnect() {
+  MatchSelected.reset();
   if (IsServerActive() && !Server().Connections().empty()) StopHost();
   else StopClient();
 }

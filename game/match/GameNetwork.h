@@ -14,12 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/MatchInfo.h"
 #include "engine/net/NetworkLobbyManager.h"
 #include "game/match/PlayerSpawnInfo.h"
 
 namespace corvel {
 
 class CharacterSystem;
+
+namespace net {
+class MatchMakerClient;
+}
 class PlayerLobby;
 
 class GameNetwork : public net::NetworkLobbyManager {
@@ -31,6 +36,9 @@ public:
   struct BeginkMsg {};
 
   bool IsDedicatedServer = false;
+  std::vector<net::MatchInfoSnapshot> MatchListResponse;
+  // The room chosen in the room list; none: join by address.
+  std::optional<net::MatchInfoSnapshot> MatchSelected;
   // Gameplay manager template of the level being hosted.
   Ref<GameObject> NetworkGamePlay;
   // Empty: a public room.
@@ -50,16 +58,27 @@ public:
   // Where the relay match-maker listens.
   std::string matchMakerAddress = "127.0.0.1";
   int matchMakerPort = 7780;
+  // Answers to FindInternetMatch so far, and whether the last one was a list.
+  int matchListAnswers = 0;
+  bool matchListSucceeded = false;
+  // The current internet match, from the create or join answer.
+  std::optional<net::MatchInfo> matchInfo;
+
+  GameNetwork();
+  ~GameNetwork() override;
 
   void Fields(FieldVisitor& v) override;
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
 
   // The process's session, or null.
   static GameNetwork* Get();
 
   void HostGame(int levelindex, bool online);
   void JoinGame();
+  void FindInternetMatch();
+  void MatchSelect(const net::MatchInfoSnapshot& match);
   void SetListed(bool isListed);
   void AssignPlayersToSpawn(const std::vector<PlayerLobby*>& players);
   bool StartServerGame();
@@ -85,7 +104,8 @@ public:
   GameObject* RequestSpawnObject(const GameObject& prefab, const Vector3& position, const Quaternion& rotation);
 
   // A match-maker client exists (an internet session, or one asked for rooms).
-  bool HasMatchMakerClient() const;
+  bool HasMatchMakerClient() const { return matchMaker_ != nullptr; }
+  net::MatchMakerClient* MatchMaker() const { return matchMaker_.get(); }
   // Seconds left of the start countdown while it runs.
   float CountdownRemaining() const { return countdownRemaining_; }
 
@@ -110,12 +130,18 @@ private:
   void RunCountdown();
   void EndCountdown();
   void ClientAddPlayerLoop();
+  void JoinSelectedRoom(const std::string& password);
+  void OnMatchJoined(bool success, const std::string& extendedInfo, const net::MatchInfo& info);
+  void WatchRelay();
   void UpdateLobbyPlayers();
 
   float countdownRemaining_ = 0;
   // The player template is a connector; the lobby players come from lobbyPlayerPrefab.
   bool clientHandlersRegistered_ = false;
   bool kicked_ = false;
+  bool relayDropReported_ = false;
+  bool destroyAnswered_ = false;
+  std::unique_ptr<net::MatchMakerClient> matchMaker_;
 };
 
 }  // namespace corvel

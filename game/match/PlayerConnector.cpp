@@ -20,8 +20,6 @@ namespace {
 // The connector's commands travel on the session's reliable ordered channel 3.
 constexpr int kConnectorChannel = 3;
 
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
-
 }  // namespace
 
 void PlayerConnector::Fields(FieldVisitor& v) {

@@ -3,11 +3,13 @@
 // scene on (the persistent managers with the session, the menu, the levels), with physics, and
 // devices talk over the in-process network or over ENet on 127.0.0.1; all step in lockstep.
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,10 +106,16 @@ public:
         if (d->world) d->world->Step(kFrame);
     }
   }
+  // Steps until `done` holds, for at least `maxFrames` frames. Over real sockets it also gives
+  // the other end (another process, a loaded machine) that many frames' worth of real time.
   bool Until(const std::function<bool()>& done, int maxFrames = 600) {
-    for (int i = 0; i < maxFrames; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxFrames * kFrame);
+    for (int i = 0;; ++i) {
       if (done()) return true;
+      const bool framesSpent = i >= maxFrames;
+      if (framesSpent && (wire_ == Wire::InProcess || std::chrono::steady_clock::now() >= deadline)) break;
       Frames(1);
+      if (wire_ == Wire::Enet) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
   }

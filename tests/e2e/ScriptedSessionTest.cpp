@@ -1,0 +1,27 @@
+// Whole programs started from the shell scripts: three on the local network, and an internet
+// match through a real corvel-matchmaker with a private room. Each script reports what failed.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int RunScript(const std::string& name, const std::string& args) {
+  const std::string command = std::string(CORVEL_SOURCE_ASSETS) + "/../scripts/" + name + " " + args;
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ScriptedSessionTest, AHostAndTwoJoiningPlayersPlayTheTestLevel) {
+  EXPECT_EQ(RunScript("lan-session.sh", std::string(CORVEL_CORVEL_EXE) + " 8"), 0);
+}
+
+TEST(ScriptedSessionTest, APrivateInternetRoomIsListedRefusesAWrongPasswordAndPlaysWithTheRightOne) {
+  EXPECT_EQ(RunScript("online-session.sh", std::string(CORVEL_CORVEL_EXE) + " " + CORVEL_MATCHMAKER_PATH + " 8"), 0);
+}
+
+}  // namespace

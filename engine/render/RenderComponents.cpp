@@ -1,12 +1,14 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Text3D.h"
 
 namespace corvel {
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
+  registry.Register<Camera>();
   registry.Register<Renderer>();
   registry.Register<Text3D>();
 }

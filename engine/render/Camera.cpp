@@ -1,0 +1,55 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+
+namespace corvel {
+
+void Camera::Fields(FieldVisitor& v) {
+  Component::Fields(v);
+  v("fieldOfView", fieldOfView);
+  v("nearClipPlane", nearClipPlane);
+  v("farClipPlane", farClipPlane);
+  v("depth", depth);
+  v("backgroundColor", backgroundColor);
+}
+
+std::vector<Camera*> Camera::AllDrawing() {
+  std::vector<Camera*> cameras;
+  for (Camera* c : CurrentWorld().FindObjectsOfType<Camera>())
+    if (c->IsActiveAndEnabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return cameras;
+}
+
+Camera* Camera::Main() {
+  const std::vector<Camera*> cameras = AllDrawing();
+  for (Camera* c : cameras)
+    if (c->CompareTag("MainCamera")) return c;
+  return cameras.empty() ? nullptr : cameras.back();
+}
+
+Matrix4x4 Camera::WorldToCameraMatrix() const {
+  const Transform& t = transform();
+  return Matrix4x4::InverseTRS(t.Position(), t.Rotation(), Vector3::One());
+}
+
+Matrix4x4 Camera::ProjectionMatrix(float aspect) const {
+  // Left-handed: view z from near to far goes to depth -1 to 1, and w carries z.
+  const float f = 1.0f / std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  const float n = nearClipPlane;
+  const float fa = farClipPlane;
+  Matrix4x4 p;
+  p(0, 0) = f / std::max(aspect, 1e-6f);
+  p(1, 1) = f;
+  p(2, 2) = (fa + n) / (fa - n);
+  p(2, 3) = -2 * fa * n / (fa - n);
+  p(3, 2) = 1;
+  return p;
+}
+
+}  // namespace corvel

@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/core/CoreComponents.h"
+#include "game/locale/LocaleComponents.h"
 #include "game/match/MatchComponents.h"
 #include "game/ui/UiComponents.h"
 
@@ -15,6 +16,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterCharacterComponents(registry);
   RegisterMatchComponents(registry);
   RegisterUiComponents(registry);
+  RegisterLocaleComponents(registry);
 }
 
 }  // namespace corvel

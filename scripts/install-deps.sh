@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl-dev libstb-dev libimgui-dev
+  libsdl2-dev libsdl2-mixer-dev libvorbis-dev libepoxy-dev libgl-dev libstb-dev libimgui-dev
   libbullet-dev librecast-dev libenet-dev libsqlite3-dev nlohmann-json3-dev
   libphysfs-dev libtweeny-dev libcli11-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,7 +1,10 @@
 #include "apps/corvel/CommandLine.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include <CLI/CLI.hpp>
 
@@ -10,7 +13,21 @@ namespace corvel {
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   CLI::App app{"Corvel: a multiplayer survival shooter"};
   app.set_version_flag("--version", std::string(CORVEL_VERSION));
-  app.add_flag("--headless", out.headless, "Run without window, GPU or sound (a dedicated server or a scripted match)");
+  auto* headless = app.add_flag("--headless", out.headless, "Run without window, GPU or sound (a dedicated server or a scripted match)");
+  app.add_flag("--fullscreen", out.fullscreen, "Start fullscreen (F11 or Alt+Enter toggles it)")->excludes(headless);
+  app.add_option("--language", out.language, "Language of the texts: zh or en (default: the system language)")
+      ->check(CLI::IsMember({"zh", "en"}, CLI::ignore_case));
+  std::string vsync = "on";
+  app.add_option("--vsync", vsync, "Wait for the display between frames: on or off")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"on", "off"}, CLI::ignore_case))
+      ->excludes(headless);
+  app.add_option("--screenshot", out.screenshot, "Save the last frame as a PNG at this path before quitting (with --seconds or --frames)")
+      ->excludes(headless);
+  std::string cameraAt;
+  auto* camera = app.add_option("--camera-at", cameraAt, "Place a debug camera at X,Y,Z looking along YAW,PITCH (degrees)");
+  app.add_option("--camera-follow", out.cameraFollow, "Keep the debug camera at the --camera-at offset from the object with this tag")
+      ->needs(camera);
   auto* seconds = app.add_option("--seconds", out.seconds, "Run this many seconds, then quit cleanly")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", out.frames, "Run this many frames, then quit cleanly")->check(CLI::NonNegativeNumber)->excludes(seconds);
   app.add_option("--scene", out.scene, "First scene to load")->capture_default_str();
@@ -19,10 +36,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--log-level", out.logLevel, "debug, info, warning, error or off")
       ->capture_default_str()
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}, CLI::ignore_case));
-  app.add_option("--screen-height", out.screenHeight, "Screen height in pixels the overlays lay out for when headless")
+  app.add_option("--screen-height", out.screenHeight, "Window height in pixels, or what the overlays lay out for when headless")
       ->capture_default_str()
       ->check(CLI::Range(1, 16384));
-  app.add_option("--screen-width", out.screenWidth, "Screen width in pixels when headless")
+  app.add_option("--screen-width", out.screenWidth, "Window width in pixels, or the screen's when headless")
       ->capture_default_str()
       ->check(CLI::Range(1, 16384));
   app.add_option("--frame-time", out.frameTime, "Fixed frame time in seconds, run as fast as possible (scripted runs)")
@@ -53,6 +70,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   matchmaker->needs(online);
   try {
     app.parse(argc, argv);
+    for (char& c : vsync) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out.vsync = vsync == "on";
+    if (camera->count() > 0) {
+      CameraPlacement placement;
+      if (!ParseCameraPlacement(cameraAt, placement))
+        throw CLI::ValidationError("--camera-at", "expected X,Y,Z,YAW,PITCH, got '" + cameraAt + "'");
+      out.cameraAt = placement;
+    }
     std::string address;
     int port = 0;
     if (!session.join.empty() && !SplitHostPort(session.join, address, port))
@@ -73,6 +98,22 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     return app.exit(e);
   }
   return std::nullopt;
+}
+
+bool ParseCameraPlacement(const std::string& text, CameraPlacement& out) {
+  float* fields[] = {&out.x, &out.y, &out.z, &out.yaw, &out.pitch};
+  const char* at = text.c_str();
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(at, &end);
+    if (end == at || errno != 0 || !std::isfinite(value)) return false;
+    *fields[i] = value;
+    const bool last = i + 1 == std::size(fields);
+    if (last ? *end != '\0' : *end != ',') return false;
+    at = end + 1;
+  }
+  return true;
 }
 
 bool SplitHostPort(const std::string& text, std::string& host, int& port) {

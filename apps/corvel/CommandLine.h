@@ -28,8 +28,23 @@ struct SessionOptions {
   bool Any() const { return host || !join.empty() || online; }
 };
 
+// --camera-at: where a debug camera stands (metres) and looks (degrees; positive pitch looks down).
+struct CameraPlacement {
+  float x = 0, y = 0, z = 0;
+  float yaw = 0, pitch = 0;
+};
+
 struct CommandLine {
   bool headless = false;
+  // The window (ignored when headless).
+  bool fullscreen = false;
+  bool vsync = true;
+  // zh or en; empty: the system language.
+  std::string language;
+  // Where the last frame goes as a PNG before the program quits; empty: nowhere.
+  std::string screenshot;
+  std::optional<CameraPlacement> cameraAt;
+  std::string cameraFollow;  // a tag: --camera-at is then an offset from that object
   std::optional<double> seconds;
   std::optional<long long> frames;
   std::string scene = "title";
@@ -42,6 +57,9 @@ struct CommandLine {
   unsigned seed = 0;    // 0: from the system's entropy source
   SessionOptions session;
 };
+
+// "x,y,z,yaw,pitch" into a placement; false for anything else.
+bool ParseCameraPlacement(const std::string& text, CameraPlacement& out);
 
 // "host:port" into its parts; false for anything else.
 bool SplitHostPort(const std::string& text, std::string& host, int& port);

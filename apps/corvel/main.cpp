@@ -1,4 +1,5 @@
-// corvel: the game. Until the window backend exists every run uses the headless main loop.
+// corvel: the game. In a window with OpenGL, or with --headless without window, GPU or sound
+// (every backend null) for dedicated servers and scripted matches.
 
 #include <csignal>
 #include <cstdlib>
@@ -6,16 +7,23 @@
 #include <random>
 
 #include "apps/corvel/CommandLine.h"
+#include "apps/corvel/DebugCamera.h"
 #include "apps/corvel/SessionDriver.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainLoop.h"
 #include "engine/app/Screen.h"
+#include "engine/app/Window.h"
+#include "engine/app/WindowLoop.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
+#include "game/locale/LanguageManager.h"
 
 namespace {
 
@@ -26,6 +34,23 @@ std::string DefaultDataDir() {
 }
 
 void OnSignal(int) { corvel::MainLoop::RequestStop(); }
+
+// Drawn over whatever cameras the game has, so the view is the one asked for.
+constexpr float kDebugCameraDepth = 100;
+
+void AddDebugCamera(corvel::World& world, const corvel::CommandLine& cli) {
+  using namespace corvel;
+  // Untagged: the game's own main camera stays the one its code aims and points with.
+  GameObject* go = world.CreateGameObject("DebugCamera");
+  go->AddComponent<Camera>()->depth = kDebugCameraDepth;
+  auto* rig = go->AddComponent<DebugCamera>();
+  rig->offset = {cli.cameraAt->x, cli.cameraAt->y, cli.cameraAt->z};
+  rig->yaw = cli.cameraAt->yaw;
+  rig->pitch = cli.cameraAt->pitch;
+  rig->followTag = cli.cameraFollow;
+  rig->Place();
+  world.DontDestroyOnLoad(go);
+}
 
 }  // namespace
 
@@ -54,6 +79,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Before the world, so that the world (and the renderer's hold on the GL context) goes first.
+  std::unique_ptr<Window> window;
+  if (!cli.headless) {
+    WindowSettings settings;
+    settings.width = cli.screenWidth;
+    settings.height = cli.screenHeight;
+    settings.fullscreen = cli.fullscreen;
+    settings.vsync = cli.vsync;
+    std::string error;
+    window = Window::Open(settings, error);
+    if (!window) {
+      LogError("Cannot open the game window: " + error);
+      return 1;
+    }
+  }
+
   auto preferences = PreferenceStore::Open(dataDir + "/preferences.db");
   const unsigned seed = cli.seed ? cli.seed : std::random_device{}();
   World world("", seed);
@@ -61,6 +102,8 @@ int main(int argc, char** argv) {
   world.SetPreferences(preferences.get());
   RegisterGameComponents(world.Registry());
   world.Registry().Register<SessionDriver>();
+  world.Registry().Register<DebugCamera>();
+  std::unique_ptr<WindowLoop> windowLoop;
 
   MainLoopOptions loop;
   if (cli.seconds) loop.seconds = *cli.seconds;
@@ -71,20 +114,42 @@ int main(int argc, char** argv) {
     Screen::Get().width = cli.screenWidth;
     Screen::Get().height = cli.screenHeight;
     PhysicsSystem::Of(world);
+    RenderSystem::Of(world);  // the null backend, unless the window replaces it
+    // Sound only with a window; the mixer falls back to the dummy driver without a sound card.
+    if (!cli.headless) AudioSystem::UseMixerBackend(world, &resources);
+    if (!cli.language.empty() && !LanguageManager::SetLanguageOverride(world, cli.language)) {
+      LogError("--language takes zh or en");
+      return 2;
+    }
+    if (window) {
+      windowLoop = std::make_unique<WindowLoop>(world, *window);
+      std::string error;
+      if (!windowLoop->Attach(error)) {
+        LogError("Cannot draw in the game window: " + error);
+        return 1;
+      }
+    }
+    if (cli.cameraAt) AddDebugCamera(world, cli);
     if (cli.session.Any()) {
       GameObject* driver = world.CreateGameObject("SessionDriver");
       driver->AddComponent<SessionDriver>()->options = cli.session;
       world.DontDestroyOnLoad(driver);
     }
-    if (!cli.headless) {
-      LogInfo("Corvel has no window yet: running the headless main loop through the first scenes");
-      if (!cli.seconds && !cli.frames) loop.seconds = 3;
-    }
     world.Scenes().sceneLoaded.Subscribe(
         [](Scene& scene, LoadSceneMode) { LogInfo(Str("Scene loaded: ", scene.Name())); });
     if (!world.Scenes().LoadScene(cli.scene)) return 1;
   }
-  const int code = MainLoop::Run(world, loop);
+  int code = windowLoop ? windowLoop->Run(loop) : MainLoop::Run(world, loop);
+  if (windowLoop && !cli.screenshot.empty()) {
+    std::string error;
+    if (windowLoop->SaveScreenshot(cli.screenshot, error)) {
+      LogInfo("Screenshot saved to " + cli.screenshot);
+    } else {
+      LogError(Str("Cannot save the screenshot to ", cli.screenshot, ": ", error));
+      if (code == 0) code = 1;
+    }
+  }
+  windowLoop.reset();
   world.Shutdown();
   return code;
 }

@@ -11,7 +11,7 @@ namespace corvel {
 
 std::atomic<bool> MainLoop::stop_{false};
 
-int MainLoop::Run(World& world, const MainLoopOptions& options) {
+int MainLoop::Run(World& world, const MainLoopOptions& options, FrameHooks* hooks) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto last = start;
@@ -27,15 +27,18 @@ int MainLoop::Run(World& world, const MainLoopOptions& options) {
     if (dt <= 0) {
       // Pace to the target rate; the platform default for a loop without a display is 60 Hz.
       const int rate = app->targetFrameRate > 0 ? app->targetFrameRate : options.defaultFrameRate;
-      const auto period = std::chrono::duration<double>(1.0 / std::max(rate, 1));
+      // Unpaced (v-sync waits in the present instead), the first frame still counts as 60 Hz.
+      const auto period = std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60));
       const auto due = last + std::chrono::duration_cast<Clock::duration>(period);
       const auto now = Clock::now();
-      if (frames > 0 && now < due) std::this_thread::sleep_until(due);
+      if (rate > 0 && frames > 0 && now < due) std::this_thread::sleep_until(due);
       const auto frameStart = Clock::now();
       dt = frames == 0 ? static_cast<float>(period.count()) : std::chrono::duration<float>(frameStart - last).count();
       last = frameStart;
     }
+    if (hooks && !hooks->BeforeFrame(world)) break;
     world.Step(dt);
+    if (hooks) hooks->AfterFrame(world);
     ++frames;
     if (options.seconds >= 0) {
       const double elapsed = options.fixedFrameTime > 0 ? frames * static_cast<double>(options.fixedFrameTime)

@@ -115,6 +115,10 @@ public:
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // Every T in memory: the live objects' (active or not), then those of loaded template
+  // prototypes, so that a change made to all of them also shows in later copies.
+  template <class T>
+  std::vector<T*> FindObjectsOfTypeAll() const;
   // An active object by name, or by path from a root ("Canvas/Panel").
   GameObject* Find(std::string_view nameOrPath) const;
   GameObject* FindWithTag(std::string_view tag) const;
@@ -248,6 +252,16 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   for (const auto& go : objects_) {
     if (go->state_ != GameObject::State::Live || !go->IsAlive()) continue;
     if (!includeInactive && !go->ActiveInHierarchy()) continue;
+    for (T* t : go->GetComponents<T>()) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfTypeAll() const {
+  std::vector<T*> out = FindObjectsOfType<T>(true);
+  for (const auto& go : prototypes_) {
+    if (!go->IsAlive()) continue;
     for (T* t : go->GetComponents<T>()) out.push_back(t);
   }
   return out;

@@ -1,13 +1,48 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 
 namespace corvel {
+
+namespace {
+
+constexpr std::array<std::pair<CameraClearFlags, std::string_view>, 4> kClearNames{{
+    {CameraClearFlags::Sky, "Sky"},
+    {CameraClearFlags::SolidColor, "SolidColor"},
+    {CameraClearFlags::Depth, "Depth"},
+    {CameraClearFlags::Nothing, "Nothing"},
+}};
+
+}  // namespace
+
+std::string_view ToString(CameraClearFlags flags) {
+  for (const auto& [f, n] : kClearNames)
+    if (f == flags) return n;
+  return "?";
+}
+
+void Visit(FieldVisitor& v, std::string_view name, CameraClearFlags& flags) {
+  std::string text(ToString(flags));
+  v.String(name, text);
+  if (!v.IsReading()) return;
+  for (const auto& [f, n] : kClearNames) {
+    if (n == text) {
+      flags = f;
+      return;
+    }
+  }
+  LogWarning(Str("Field '", name, "': unknown clear flags '", text, "' (Sky, SolidColor, Depth or Nothing); keeping ",
+                 ToString(flags)));
+}
 
 void Camera::Fields(FieldVisitor& v) {
   Component::Fields(v);
@@ -15,6 +50,8 @@ void Camera::Fields(FieldVisitor& v) {
   v("nearClipPlane", nearClipPlane);
   v("farClipPlane", farClipPlane);
   v("depth", depth);
+  v("clearFlags", clearFlags);
+  v("cullingMask", cullingMask);
   v("backgroundColor", backgroundColor);
 }
 

@@ -3,6 +3,8 @@
 // the enabled ones on active objects draws last (on top); the main camera is the enabled one
 // tagged "MainCamera", else the one drawn last.
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -10,6 +12,14 @@
 #include "engine/math/Matrix4x4.h"
 
 namespace corvel {
+
+// What a camera clears before it draws: the world's sky colour, its own background colour, only
+// the depth (a camera drawn over another, such as a weapon view), or nothing.
+enum class CameraClearFlags { Sky, SolidColor, Depth, Nothing };
+
+std::string_view ToString(CameraClearFlags flags);
+// Scenes name the flags ("Sky", "SolidColor", "Depth", "Nothing").
+void Visit(FieldVisitor& v, std::string_view name, CameraClearFlags& flags);
 
 class Camera : public Component {
 public:
@@ -19,7 +29,10 @@ public:
   float farClipPlane = 1000;
   // Cameras draw in increasing depth.
   float depth = 0;
-  // What the camera clears to where nothing is drawn.
+  CameraClearFlags clearFlags = CameraClearFlags::Sky;
+  // The layers it draws, one bit per layer: a first-person view leaves out its own body.
+  uint32_t cullingMask = 0xFFFFFFFFu;
+  // What the camera clears to where nothing is drawn, with SolidColor.
   Color backgroundColor{0.53f, 0.70f, 0.88f, 1};
 
   void Fields(FieldVisitor& v) override;

@@ -2,6 +2,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderEnvironment.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Text3D.h"
 
@@ -9,6 +12,9 @@ namespace corvel {
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<Camera>();
+  registry.Register<Light>();
+  registry.Register<MeshRenderer>();
+  registry.Register<RenderEnvironment>();
   registry.Register<Renderer>();
   registry.Register<Text3D>();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Base of everything that draws an object (meshes, particles, 3-D text). Until the backends come
-// only the enabled flag matters: a disabled renderer draws nothing.
+// Base of everything that draws an object (meshes, particles, 3-D text): a disabled renderer
+// draws nothing. A plain Renderer draws nothing either; MeshRenderer is the one that shows.
 
 #include "engine/core/Component.h"
 

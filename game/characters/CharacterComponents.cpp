@@ -2,37 +2,51 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/characters/AIManager.h"
+#include "game/characters/CameraSwing.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CommonOnScreenControl.h"
 #include "game/characters/DamageManager.h"
+#include "game/characters/FPSCamera.h"
 #include "game/characters/FPSController.h"
+#include "game/characters/FPSFlyCamera.h"
 #include "game/characters/HumanCharacter.h"
 #include "game/characters/JoystickHandle.h"
 #include "game/characters/Ladder.h"
 #include "game/characters/MobileController.h"
+#include "game/characters/MouseLooking.h"
 #include "game/characters/MovingPlatform.h"
+#include "game/characters/OrbitCamera.h"
 #include "game/characters/PlayerCharacter.h"
 #include "game/characters/PlayerInputController.h"
+#include "game/characters/PlayerView.h"
 #include "game/characters/RagdollReplace.h"
+#include "game/characters/SpectreCamera.h"
 
 namespace corvel {
 
 void RegisterCharacterComponents(ComponentRegistry& registry) {
   registry.Register<AIManager>();
+  registry.Register<CameraSwing>();
   registry.Register<CharacterMotor>();
   registry.Register<CharacterSystem>();
   registry.Register<CommonOnScreenControl>();
   registry.Register<DamageManager>();
+  registry.Register<FPSCamera>();
   registry.Register<FPSController>();
+  registry.Register<FPSFlyCamera>();
   registry.Register<HumanCharacter>();
   registry.Register<JoystickHandle>();
   registry.Register<Ladder>();
   registry.Register<MobileController>();
+  registry.Register<MouseLooking>();
   registry.Register<MovingPlatform>();
+  registry.Register<OrbitCamera>();
   registry.Register<PlayerCharacter>();
   registry.Register<PlayerInputController>();
+  registry.Register<PlayerView>();
   registry.Register<RagdollReplace>();
+  registry.Register<SpectreCamera>();
 }
 
 }  // namespace corvel

@@ -6,8 +6,13 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/Camera.h"
+#include "game/characters/CameraAngles.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/FPSCamera.h"
+#include "game/characters/OrbitCamera.h"
+#include "game/characters/PlayerView.h"
 #include "game/core/MouseLock.h"
 
 namespace corvel {
@@ -19,12 +24,6 @@ constexpr float kZoomFactor = 0.5f;
 // Recoil loses this share of itself each frame.
 constexpr float kKickDecay = 1.0f / 20.0f;
 
-float ClampAngle(float angle, float min, float max) {
-  if (angle < -360) angle += 360;
-  if (angle > 360) angle -= 360;
-  return Mathf::Clamp(angle, min, max);
-}
-
 }  // namespace
 
 void FPSController::Fields(FieldVisitor& v) {
@@ -33,6 +32,7 @@ void FPSController::Fields(FieldVisitor& v) {
   v("motor", motor);
   v("inputDirection", inputDirection);
   v("mouseDirection", mouseDirection);
+  v("PlayerView", PlayerView);
   v("sensitivityXMult", sensitivityXMult);
   v("sensitivityYMult", sensitivityYMult);
   v("sensitivityX", sensitivityX);
@@ -53,20 +53,26 @@ void FPSController::Fields(FieldVisitor& v) {
   v("aimPosition", aimPosition);
   v("zooming", zooming);
   v("climbDirection", climbDirection);
-  v("FPSCamera", FPSCamera);
-  v("fieldOfView", fieldOfView);
 }
 
 void FPSController::Awake() {
   if (!character) character = GetComponent<CharacterSystem>();
   if (!motor) motor = GetComponent<CharacterMotor>();
+  if (!PlayerView) PlayerView = GetComponent<corvel::PlayerView>();
+}
+
+corvel::FPSCamera* FPSController::Rig() const { return PlayerView ? PlayerView->FPSCamera.Get() : nullptr; }
+
+OrbitCamera* FPSController::FreeViewCamera() const {
+  if (!PlayerView || PlayerView->View != PlayerViewType::FreeView) return nullptr;
+  return PlayerView->freeCamera.Get();
 }
 
 void FPSController::Start() {
   originalRotation = transform().LocalRotation();
-  if (FPSCamera) cameraRotation_ = FPSCamera->LocalRotation();
-  // With the camera component, fovTemp will take the camera's own field of view here.
-  fieldOfView = fovTemp;
+  corvel::FPSCamera* rig = Rig();
+  if (rig) cameraRotation_ = rig->transform().LocalRotation();
+  if (rig && rig->MainCamera) fovTemp = rig->MainCamera->fieldOfView;
   fovTarget = fovTemp;
 }
 
@@ -86,8 +92,12 @@ void FPSController::Look() {
     // Narrower view, slower turning: the aim moves as far on screen as without the zoom.
     sensitivityXMult = sensitivityYMult = fovTarget / fovTemp;
   }
-  fieldOfView = Mathf::Lerp(fieldOfView, fovTarget, kZoomFactor);
-  // Handing aimPosition and the zooming flag to the first-person camera arrives with the cameras.
+  if (corvel::FPSCamera* rig = Rig()) {
+    if (Camera* camera = rig->MainCamera.Get())
+      camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, fovTarget, kZoomFactor);
+    rig->Aim(aimPosition);
+    rig->zooming = zooming;
+  }
 
   if (motor) motor->boostMults += (1 - motor->boostMults) * dt;
   kickPower -= Vector2(kickPower.x * kKickDecay, kickPower.y * kKickDecay);
@@ -118,10 +128,10 @@ void FPSController::Look() {
 void FPSController::ApplyRotation() {
   const Quaternion yaw = Quaternion::AngleAxis(rotationX + kickPower.x, Vector3::Up());
   const Quaternion pitch = Quaternion::AngleAxis(rotationY + kickPower.y, Vector3::Left());
-  if (FPSCamera) {
+  if (corvel::FPSCamera* rig = Rig()) {
     // The camera pitches from its own rest rotation in the character: the character's start
     // heading already reaches it through the parent.
-    FPSCamera->SetLocalRotation(cameraRotation_ * pitch);
+    rig->transform().SetLocalRotation(cameraRotation_ * pitch);
     character->transform().SetLocalRotation(originalRotation * yaw);
   } else {
     character->transform().SetLocalRotation(originalRotation * yaw * pitch);
@@ -142,8 +152,14 @@ void FPSController::Move(Vector3 dir) {
     const float length = std::min(1.0f, dir.Magnitude());
     dir = dir.Normalized() * (length * length);
   }
-  // Facing the free camera first arrives with the player view.
-  const Transform& heading = FPSCamera ? *FPSCamera : character->transform();
+  if (OrbitCamera* free = FreeViewCamera()) {
+    // In the free view the character first turns to where the free camera looks.
+    const float freeHeading = free->transform().EulerAngles().y;
+    rotationX = rotationXtemp = freeHeading;
+    character->transform().SetRotation(Quaternion::Euler(0, freeHeading, 0));
+  }
+  corvel::FPSCamera* rig = Rig();
+  const Transform& heading = rig ? rig->transform() : character->transform();
   const Quaternion yawOnly = Quaternion::Euler(0, heading.EulerAngles().y, 0);
   character->MoveTo(yawOnly * dir);
 }
@@ -162,8 +178,12 @@ void FPSController::Sit() {
 }
 
 void FPSController::Aim(const Vector2& v) {
-  // Aiming the free camera instead arrives with the player view.
-  mouseDirection = v;
+  if (!PlayerView || PlayerView->View < PlayerViewType::FreeView) {
+    mouseDirection = v;
+  } else if (OrbitCamera* free = FreeViewCamera()) {
+    free->Aim(v);
+    if (character) free->Target = &character->gameObject();
+  }
 }
 
 void FPSController::Trigger1(bool) {
@@ -187,11 +207,11 @@ void FPSController::Checking() {
 }
 
 void FPSController::SwithView() {
-  // Arrives with the cameras (the player view).
+  if (PlayerView) PlayerView->SwithView();
 }
 
 void FPSController::SwithSideView() {
-  // Arrives with the cameras (the player view).
+  if (PlayerView) PlayerView->SwithViewSide();
 }
 
 void FPSController::OutVehicle() {
@@ -207,8 +227,8 @@ void FPSController::Zoom(float fov, const Vector3& aim) {
   if (!zooming) aimPosition = Vector3::Zero();
 }
 
-void FPSController::HideGun(bool) {
-  // Switching the first-person camera's main camera arrives with the cameras.
+void FPSController::HideGun(bool hide) {
+  if (corvel::FPSCamera* rig = Rig(); rig && rig->MainCamera) rig->MainCamera->SetEnabled(!hide);
 }
 
 void FPSController::Boost(float mult) {

@@ -5,8 +5,9 @@
 // its motor.
 //
 // The look turns the character about the vertical axis; the pitch goes to the first-person
-// camera when there is one, else the whole character pitches. It runs only for the character
-// this peer drives, and only while the pointer is locked or touch controls are in use.
+// camera (the player view's rig) when there is one, else the whole character pitches. It runs
+// only for the character this peer drives, and only while the pointer is locked or touch
+// controls are in use.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -19,7 +20,9 @@ namespace corvel {
 class CharacterMotor;
 class CharacterSystem;
 class FieldVisitor;
-class Transform;
+class FPSCamera;
+class OrbitCamera;
+class PlayerView;
 
 class FPSController : public Component {
 public:
@@ -29,7 +32,8 @@ public:
   Vector3 inputDirection;
   // Look input of this frame (pointer motion or touch stick).
   Vector2 mouseDirection;
-  // The player view (first-, third-person, free camera) arrives with the cameras.
+  // Found on the same object on wake.
+  Ref<corvel::PlayerView> PlayerView;
   float sensitivityXMult = 1;
   float sensitivityYMult = 1;
   float sensitivityX = 15;
@@ -50,7 +54,7 @@ public:
   Quaternion originalRotation;
   // Recoil in degrees (x heading, y pitch), decaying each frame.
   Vector2 kickPower;
-  // The normal field of view; zooming aims at fovTarget.
+  // The normal field of view (the camera's own, taken at start); zooming aims at fovTarget.
   float fovTemp = 40;
   float fovTarget = 40;
   Vector3 aimPosition;
@@ -58,11 +62,6 @@ public:
   // The driving seat (Driver) and the skydiving component (SkyDrive) arrive with the vehicles
   // and skydiving.
   float climbDirection = 0;
-
-  // Until the camera classes exist: the transform of the first-person rig (a child of the
-  // character) and the field of view the camera would show.
-  Ref<Transform> FPSCamera;
-  float fieldOfView = 40;
 
   void Fields(FieldVisitor& v) override;
   void Awake() override;
@@ -88,6 +87,7 @@ public:
   void Zoom(float fov, const Vector3& aim);
   void Kick(const Vector2& power) { kickPower = power; }
   void Stun(float value) { kickPower.y = value; }
+  // Switches the first-person camera's main camera off (true) or on (false).
   void HideGun(bool hide);
   void Boost(float mult);
   void Climb(float speed);
@@ -95,6 +95,10 @@ public:
   void FixedRotation();
 
 private:
+  // The player view's first-person rig, if any.
+  corvel::FPSCamera* Rig() const;
+  // The free view camera while the free view is on.
+  OrbitCamera* FreeViewCamera() const;
   void Look();
   void ApplyRotation();
 

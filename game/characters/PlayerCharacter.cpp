@@ -2,6 +2,9 @@
 
 namespace corvel {
 
-void PlayerCharacter::OnDeadBodySpawned(GameObject* deadbody) { HumanCharacter::OnDeadBodySpawned(deadbody); }
+void PlayerCharacter::OnDeadBodySpawned(GameObject* deadbody) {
+  CharacterSystem::OnDeadBodySpawned(deadbody);
+  ShowDeadBodyToSpectator(deadbody);
+}
 
 }  // namespace corvel

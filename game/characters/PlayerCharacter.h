@@ -7,7 +7,7 @@ namespace corvel {
 
 class PlayerCharacter : public HumanCharacter {
 public:
-  // Every dead body of a player goes to the spectator camera, which arrives with the cameras.
+  // Every player's dead body goes to the spectator camera, not only this device's own.
   void OnDeadBodySpawned(GameObject* deadbody) override;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Which of the two languages texts are shown in, per world. The language manager sets it from
-// the system language; until then everything is in English.
+// the system language (or the command line's choice); until then everything is in English.
 
 #include "engine/core/World.h"
 

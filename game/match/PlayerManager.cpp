@@ -4,6 +4,8 @@
 #include "engine/core/World.h"
 #include "engine/net/NetworkManager.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/FPSFlyCamera.h"
+#include "game/characters/SpectreCamera.h"
 #include "game/core/CharacterManager.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
@@ -34,6 +36,7 @@ void PlayerManager::Fields(FieldVisitor& v) {
   v("SavePlayer", SavePlayer);
   v("SaveToServer", SaveToServer);
   v("ShowDeadUI", ShowDeadUI);
+  v("Spectre", Spectre);
 }
 
 void PlayerManager::Start() {
@@ -49,12 +52,24 @@ void PlayerManager::Update() {
   if (session && session->IsDedicated()) return;
   if (!PlayingCharacter) FindPlayingCharacter();
   CharacterSystem* character = PlayingCharacter.Get();
+  if (character) {
+    const float now = world().Time().Time();
+    if (character->IsAlive) WhileAlive(*character, now);
+    else WhileDead(now);
+  }
+  UpdateSpectre(character);
+}
+
+void PlayerManager::UpdateSpectre(const CharacterSystem* character) {
+  SpectreCamera* spectre = Spectre.Get();
+  if (!spectre) {
+    Spectre = world().FindObjectOfType<SpectreCamera>();
+    return;
+  }
   if (!character) return;
-  const float now = world().Time().Time();
-  if (character->IsAlive) WhileAlive(*character, now);
-  else WhileDead(now);
-  // The spectator camera follows the living character and takes over while it is dead; it
-  // arrives with the cameras.
+  // Off while the character lives, keeping its place in view for the moment it dies.
+  spectre->Active(!character->IsAlive);
+  if (character->IsAlive) spectre->LookingAt(character->transform().Position());
 }
 
 void PlayerManager::FindPlayingCharacter() {
@@ -115,7 +130,10 @@ void PlayerManager::Respawn(uint8_t team, int spawner) {
 
 void PlayerManager::SpectreMode(bool enable) {
   spectreMode = enable;
-  // Switching between the spectator camera and its free flight arrives with the cameras.
+  if (SpectreCamera* spectre = Spectre.Get()) {
+    spectre->SetEnabled(!enable);
+    if (auto* flight = spectre->GetComponent<FPSFlyCamera>()) flight->SetEnabled(enable);
+  }
   CloseLosePage();
 }
 

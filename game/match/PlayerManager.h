@@ -1,7 +1,8 @@
 #pragma once
 // This device's own character: finds it once the match has made it, saves it while it lives,
-// shows the defeat page or respawns it when it dies, and (on the server) makes the characters
-// the session spawns. Local, not networked; lives on the persistent manager object.
+// shows the defeat page or respawns it when it dies, switches the spectator camera on while it
+// is dead, and (on the server) makes the characters the session spawns. Local, not networked;
+// lives on the persistent manager object.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@ namespace corvel {
 
 class CharacterSystem;
 class GameObject;
+class SpectreCamera;
 
 class PlayerManager : public Component {
 public:
@@ -27,7 +29,8 @@ public:
   bool SaveToServer = false;
   // Open the defeat page "Lose" while the character is dead (copied from the gameplay manager).
   bool ShowDeadUI = true;
-  // The spectator camera (Spectre) joins here with the cameras.
+  // The level's spectator camera; it registers itself, else it is looked for each frame.
+  Ref<SpectreCamera> Spectre;
   float timeTemp = 0;
   bool savePlayerTemp = true;
   // Last time the character was seen alive: the automatic respawn counts from here.
@@ -47,7 +50,8 @@ public:
   // Brings the dead playing character back at spawn point `spawner` (-1: any).
   void Respawn(int spawner);
   void Respawn(uint8_t team, int spawner);
-  // Free spectator flight on or off; either way the defeat page closes.
+  // Free spectator flight on (the spectator camera stops following and its free flight takes
+  // over) or off; either way the defeat page closes.
   void SpectreMode(bool enable);
   // The position of the spawner with that Index; a random spawner's index when `spawner` is out
   // of range, the origin when no spawner has the index.
@@ -69,6 +73,7 @@ private:
   void FindPlayingCharacter();
   void WhileAlive(CharacterSystem& character, float now);
   void WhileDead(float now);
+  void UpdateSpectre(const CharacterSystem* character);
 };
 
 }  // namespace corvel

@@ -22,6 +22,7 @@
 #include "game/GameComponents.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/locale/LanguageManager.h"
 #include "game/match/GameNetwork.h"
 #include "support/NetHarness.h"
 
@@ -82,6 +83,8 @@ public:
     });
     world.Logs().Subscribe([logs = device->logs](const LogEntry& e) { logs->push_back(e); });
     RegisterGameComponents(world.Registry());
+    // The title's language manager would read the machine's locale: every device speaks English.
+    LanguageManager::SetEnvironment(world, [](std::string_view) { return std::optional<std::string>(); });
     {
       World::Scope scope(world);
       PhysicsSystem::Of(world);

@@ -16,6 +16,7 @@
 #include "game/characters/FPSController.h"
 #include "game/characters/JoystickHandle.h"
 #include "game/characters/MobileController.h"
+#include "game/characters/PlayerView.h"
 
 namespace corvel::test {
 namespace {
@@ -38,8 +39,8 @@ TEST_F(ControllerFieldNamesTest, FirstPersonAndTouchControllers) {
      "sensitivityY": 12, "DampingSpeed": 20, "minimumX": -90, "maximumX": 90, "minimumY": -45, "maximumY": 45,
      "rotationX": 1, "rotationY": 2, "rotationXtemp": 3, "rotationYtemp": 4, "originalRotation": [0, 0, 0, 1],
      "kickPower": [5, 6], "fovTemp": 60, "fovTarget": 30, "aimPosition": [0, 0.1, 0.2], "zooming": true,
-     "climbDirection": -1, "FPSCamera": {"ref": "Rig"}, "fieldOfView": 55}],
-    "children": [{"name": "Rig"}]})";
+     "climbDirection": -1, "PlayerView": {"ref": "View"}}],
+    "children": [{"name": "View", "components": [{"type": "PlayerView"}]}]})";
   assets["templates/touch.json"] = R"({"name": "touch", "components": [
     {"type": "MobileController", "AimSensitivity": 0.3, "controls": [{"ref": "Stick"}]}],
     "children": [{"name": "Stick", "components": [{"type": "CommonOnScreenControl"},
@@ -71,8 +72,7 @@ TEST_F(ControllerFieldNamesTest, FirstPersonAndTouchControllers) {
   EXPECT_EQ(f.aimPosition, (Vector3{0, 0.1f, 0.2f}));
   EXPECT_TRUE(f.zooming);
   EXPECT_EQ(f.climbDirection, -1);
-  EXPECT_EQ(f.FPSCamera.Get(), player->transform().Find("Rig"));
-  EXPECT_EQ(f.fieldOfView, 55);
+  EXPECT_EQ(f.PlayerView.Get(), player->transform().Find("View")->gameObject().GetComponent<PlayerView>());
 
   const MobileController& m = *touch->GetComponent<MobileController>();
   GameObject& stick = touch->transform().Find("Stick")->gameObject();

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/render/Camera.h"
+
 namespace corvel::test {
 namespace {
 
@@ -167,11 +169,13 @@ TEST(FPSControllerTest, AFullTurnRestartsTheHeadingAtZeroWithoutAJump) {
 TEST(FPSControllerTest, ZoomNarrowsTheViewHalfWayEachFrameAndSlowsTheLook) {
   PlayerControlWorld w;
   w.SpawnPlayer();
+  const Camera& view = *w.camera->Find("MainCamera")->gameObject().GetComponent<Camera>();
+  EXPECT_EQ(w.fps->fovTemp, 40) << "the camera's own";
   w.fps->Zoom(20, {0.1f, -0.05f, 0.3f});
   EXPECT_TRUE(w.fps->zooming);
   for (float fov : {30.0f, 25.0f, 22.5f}) {
     w.Frames(1);
-    EXPECT_NEAR(w.fps->fieldOfView, fov, 1e-4f);
+    EXPECT_NEAR(view.fieldOfView, fov, 1e-4f);
   }
   Flick(w, {1, 0});
   EXPECT_NEAR(PlayerControlWorld::Heading(w.character->transform()), 7.5f, kAngleTolerance)
@@ -181,7 +185,7 @@ TEST(FPSControllerTest, ZoomNarrowsTheViewHalfWayEachFrameAndSlowsTheLook) {
   EXPECT_FALSE(w.fps->zooming);
   EXPECT_EQ(w.fps->aimPosition, Vector3::Zero()) << "the aim offset goes with the zoom";
   w.Frames(1);
-  EXPECT_NEAR(w.fps->fieldOfView, 30.625f, 1e-3f) << "back towards the normal view";
+  EXPECT_NEAR(view.fieldOfView, 30.625f, 1e-3f) << "back towards the normal view";
   Flick(w, {1, 0});
   EXPECT_NEAR(PlayerControlWorld::Heading(w.character->transform()), 22.5f, kAngleTolerance);
 }

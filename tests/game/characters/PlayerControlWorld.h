@@ -1,9 +1,9 @@
 #pragma once
 // Test support: a host world with the game's managers, flat ground, scripted input and this
 // device's own character (CharacterSystem, CharacterMotor and a first-person controller on a
-// capsule, optionally with a first-person camera child) as the host's local player. Frames are
-// one physics step long, so a command given in one frame moves the body in the next. A warning
-// logged by the host fails the test.
+// capsule, optionally with a player view, its first-person camera rig and one body part) as the
+// host's local player. Frames are one physics step long, so a command given in one frame moves
+// the body in the next. A warning logged by the host fails the test.
 
 #include "support/NetHarness.h"
 
@@ -111,16 +111,30 @@ constexpr const char* kPresets = R"("MovementPreset": [
     {"MoveSpeed": 1.5, "MoveSpeedMax": 2, "FPSCameraMinY": -30, "FPSCameraMaxY": 20},
     {"MoveSpeed": 0.8, "MoveSpeedMax": 1, "FPSCameraMinY": -10, "FPSCameraMaxY": 10}])";
 
-inline std::string PlayerTemplate(bool withCamera) {
+// The first-person rig: the main camera (a field of view of 40), the item view a little to the
+// right, below and ahead, and the interaction ray pointer.
+constexpr const char* kRig = R"({"name": "FPSCamera", "position": [0, 1.5, 0],
+    "components": [{"type": "FPSCamera", "MainCamera": {"ref": "FPSCamera/MainCamera"},
+      "FPSItemView": {"ref": "FPSCamera/ItemView"}, "RayPointer": {"ref": "FPSCamera/RayPointer"}}],
+    "children": [{"name": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 40}]},
+      {"name": "ItemView", "position": [0.2, -0.2, 0.4]}, {"name": "RayPointer"}]})";
+
+// `characterType` is the character class; `characterFields` more of its fields (with a leading
+// comma).
+inline std::string PlayerTemplate(bool withCamera, const std::string& characterType = "CharacterSystem",
+                                  const std::string& characterFields = "") {
   return Str(R"({"name": "player", "tag": "Player", "components": [
     {"type": "NetworkIdentity"},
     {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]},
     {"type": "CharacterMotor"},
-    {"type": "CharacterSystem", )",
-             kPresets, R"(},
-    {"type": "WatchedFPS")",
-             withCamera ? R"(, "FPSCamera": {"ref": "FPSCamera"})" : "", R"(}])",
-             withCamera ? R"(, "children": [{"name": "FPSCamera", "position": [0, 1.5, 0]}])" : "", "}");
+    {"type": ")",
+             characterType, R"(", )", kPresets, characterFields, R"(},
+    {"type": "WatchedFPS"})",
+             withCamera ? R"(, {"type": "PlayerView", "PlayerObjects": [{"ref": "Body"}],
+      "FreeCamera": {"template": "templates/freecam.json"}})"
+                        : "",
+             "]",
+             withCamera ? Str(R"(, "children": [{"name": "Body", "position": [0, 1, 0]}, )", kRig, "]") : "", "}");
 }
 
 class PlayerControlWorld {
@@ -140,8 +154,18 @@ public:
     };
     net.assets["templates/player.json"] = PlayerTemplate(true);
     net.assets["templates/nocamera.json"] = PlayerTemplate(false);
+    const std::string body = R"(, "DestroyOnDead": false, "DeadReplacement": {"template": "templates/body.json"})";
+    net.assets["templates/playercharacter.json"] = PlayerTemplate(true, "PlayerCharacter", body);
+    net.assets["templates/human.json"] = PlayerTemplate(true, "HumanCharacter", body);
+    // A dead body whose ragdoll root lies a metre off its origin.
+    net.assets["templates/body.json"] = R"({"name": "body", "components": [{"type": "RagdollReplace",
+        "DisableDelay": 1000, "RootRagdoll": {"ref": "Hips"}}], "children": [{"name": "Hips", "position": [1, 0.3, 0],
+        "components": [{"type": "Rigidbody", "isKinematic": true}]}]})";
+    net.assets["templates/freecam.json"] = R"({"name": "freecam", "components": [{"type": "Camera"},
+        {"type": "OrbitCamera"}]})";
     net.managerJson = R"({"type": "NetworkManager", "autoCreatePlayer": false,
-        "spawnPrefabs": [{"template": "templates/player.json"}, {"template": "templates/nocamera.json"}]},
+        "spawnPrefabs": [{"template": "templates/player.json"}, {"template": "templates/nocamera.json"},
+          {"template": "templates/playercharacter.json"}, {"template": "templates/human.json"}]},
       {"type": "GameManager", "UserID": "me", "IsPlaying": true}, {"type": "PlayerManager"},
       {"type": "CorvelManager"})";
     net.StartHost();
@@ -203,6 +227,8 @@ public:
   }
 
   NetHarness net;
+  // What SpawnPlayer and SpawnOther make when they make a camera.
+  std::string playerTemplate = "templates/player.json";
   ScriptedInputSource* script = nullptr;
   CharacterSystem* character = nullptr;
   CharacterMotor* motor = nullptr;
@@ -212,7 +238,7 @@ public:
 private:
   GameObject* Make(bool withCamera, Vector3 position, Quaternion rotation) {
     corvel::World& w = World();
-    const char* path = withCamera ? "templates/player.json" : "templates/nocamera.json";
+    const std::string path = withCamera ? playerTemplate : "templates/nocamera.json";
     GameObject* go = w.Instantiate(*w.LoadTemplate(path), position, rotation);
     auto* ch = go->GetComponent<CharacterSystem>();
     ch->UserID = kUser;

@@ -53,9 +53,9 @@ protected:
 
   void SetUp() override {
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
-    for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/Managers.json",
-                             "templates/network/PlayerConnector.json", "templates/network/PlayerLobby.json",
-                             "templates/gameplay/Gameplay.json"})
+    for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json",
+                             "templates/Managers.json", "templates/network/PlayerConnector.json",
+                             "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json"})
       net.assets[path] = SourceAsset(path);
     net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
                           kSurvivor, R"("}]}, {"type": "GameManager"}, {"type": "AIManager"}, {"type": "CorvelManager"})");

@@ -1,0 +1,112 @@
+#include "engine/app/WindowLoop.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include "engine/app/Application.h"
+#include "engine/app/Screen.h"
+#include "engine/app/Window.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSystem.h"
+
+namespace corvel {
+
+WindowLoop::WindowLoop(World& world, Window& window) : world_(world), window_(window) {}
+
+WindowLoop::~WindowLoop() {
+  for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+}
+
+bool WindowLoop::Attach(std::string& error) {
+  auto backend = GlRenderBackend::Create(error);
+  if (!backend) return false;
+  RenderSystem::Of(world_).SetBackend(std::move(backend));
+  input_ = &InputSystem::Of(world_).AddSource(std::make_unique<SdlInputSource>());
+  UpdateScreenSize();
+  return true;
+}
+
+int WindowLoop::Run(MainLoopOptions options) {
+  if (window_.VSync()) options.defaultFrameRate = 0;
+  else if (const int hz = window_.RefreshRate(); hz > 0) options.defaultFrameRate = hz;
+  return MainLoop::Run(world_, options, this);
+}
+
+bool WindowLoop::SaveScreenshot(const std::string& path, std::string& error) {
+  World::Scope scope(world_);
+  RenderSystem& render = RenderSystem::Of(world_);
+  render.DrawFrame(world_);
+  Image image;
+  if (!render.Backend().ReadPixels(image)) {
+    error = "the renderer keeps no pixels";
+    return false;
+  }
+  return image.SavePng(path, error);
+}
+
+bool WindowLoop::BeforeFrame(World&) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+  ApplyCursor();
+  return !closed_;
+}
+
+void WindowLoop::AfterFrame(World&) { window_.Present(); }
+
+void WindowLoop::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      world_.Service<Application>().Quit(0);
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Scancode key = event.key.keysym.scancode;
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if (!event.key.repeat && (key == SDL_SCANCODE_F11 || (alt && key == SDL_SCANCODE_RETURN))) window_.ToggleFullscreen();
+      break;
+    }
+    // Controllers send their buttons and sticks only once opened; SDL announces those already
+    // plugged in at start as added too.
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) controllers_.push_back(c);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (SDL_GameController* c = SDL_GameControllerFromInstanceID(event.cdevice.which)) {
+        SDL_GameControllerClose(c);
+        std::erase(controllers_, c);
+      }
+      break;
+    default:
+      break;
+  }
+  if (input_) input_->Feed(event);
+}
+
+void WindowLoop::ApplyCursor() {
+  const Cursor& wanted = world_.Service<Cursor>();
+  if (cursorApplied_ && wanted.visible == cursor_.visible && wanted.lockState == cursor_.lockState) return;
+  cursorApplied_ = true;
+  cursor_ = wanted;
+  SDL_SetRelativeMouseMode(wanted.lockState == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowGrab(window_.Handle(), wanted.lockState == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+  SDL_ShowCursor(wanted.visible && wanted.lockState != CursorLockMode::Locked ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowLoop::UpdateScreenSize() {
+  int width = 0, height = 0;
+  window_.DrawableSize(width, height);
+  Screen& screen = world_.Service<Screen>();
+  screen.width = std::max(width, 1);
+  screen.height = std::max(height, 1);
+}
+
+}  // namespace corvel

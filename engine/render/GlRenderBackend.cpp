@@ -1,0 +1,242 @@
+#include "engine/render/GlRenderBackend.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/Image.h"
+
+namespace corvel {
+
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormal;
+uniform mat4 uViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = uNormal * aNormal;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+uniform vec4 uColor;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uFogDensity;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 lit = uColor.rgb * (uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0));
+  float d = distance(vWorldPosition, uCameraPosition);
+  float keep = 1.0;
+  if (uFogMode == 1) keep = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+  else if (uFogMode == 2) keep = exp(-uFogDensity * d);
+  fragColor = vec4(mix(uFogColor, lit, keep), uColor.a);
+}
+)";
+
+bool Compile(GLuint shader, const char* source, std::string& error) {
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  char log[1024] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  error = std::string("shader: ") + log;
+  return false;
+}
+
+// The inverse transpose of the model's upper 3x3, which keeps normals perpendicular to surfaces
+// under non-uniform scale: its columns are the cross products of the model's columns over the
+// determinant. False for a flattened model (nothing to see).
+bool NormalMatrix(const Matrix4x4& m, float out[9]) {
+  const Vector3 c0{m(0, 0), m(1, 0), m(2, 0)}, c1{m(0, 1), m(1, 1), m(2, 1)}, c2{m(0, 2), m(1, 2), m(2, 2)};
+  const Vector3 n0 = Vector3::Cross(c1, c2), n1 = Vector3::Cross(c2, c0), n2 = Vector3::Cross(c0, c1);
+  const float det = Vector3::Dot(c0, n0);
+  if (det == 0) return false;
+  const Vector3 cols[3] = {n0 / det, n1 / det, n2 / det};
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[c * 3 + r] = cols[c][r];
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+            std::to_string(epoxy_gl_version() % 10);
+    return nullptr;
+  }
+  std::unique_ptr<GlRenderBackend> backend(new GlRenderBackend());
+  if (!backend->Build(error)) return nullptr;
+  return backend;
+}
+
+bool GlRenderBackend::Build(std::string& error) {
+  const GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
+  const bool compiled = Compile(vs, kVertexShader, error) && Compile(fs, kFragmentShader, error);
+  if (compiled) {
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+  }
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  if (!compiled) return false;
+  GLint linked = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    return false;
+  }
+  auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
+  u_ = {at("uModel"),      at("uNormal"),     at("uViewProjection"), at("uColor"),
+        at("uSunDirection"), at("uSunColor"), at("uAmbient"),        at("uCameraPosition"),
+        at("uFogMode"),    at("uFogColor"),   at("uFogRange"),       at("uFogDensity")};
+  return true;
+}
+
+GlRenderBackend::~GlRenderBackend() {
+  for (auto& [key, mesh] : meshes_) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vbo);
+    glDeleteBuffers(1, &mesh.ibo);
+  }
+  if (program_) glDeleteProgram(program_);
+}
+
+const GlRenderBackend::GpuMesh& GlRenderBackend::MeshFor(MeshKey key) {
+  auto [it, added] = meshes_.try_emplace(key.Packed());
+  if (!added) return it->second;
+  const Mesh mesh = Mesh::Build(key);
+  GpuMesh& gpu = it->second;
+  glGenVertexArrays(1, &gpu.vao);
+  glBindVertexArray(gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &gpu.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  gpu.indexCount = static_cast<int>(mesh.indices.size());
+  return gpu;
+}
+
+void GlRenderBackend::BeginFrame(int width, int height) {
+  width_ = width;
+  height_ = height;
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // A frame without cameras stays black.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderBackend::DrawView(const RenderView& view, std::span<const DrawCall> draws) {
+  glViewport(view.x, view.y, view.width, view.height);
+  if (view.clearColor || view.clearDepth) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, view.width, view.height);
+    glClearColor(view.clear.r, view.clear.g, view.clear.b, view.clear.a);
+    glClear((view.clearColor ? GL_COLOR_BUFFER_BIT : 0) | (view.clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    glDisable(GL_SCISSOR_TEST);
+  }
+  if (draws.empty()) return;
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glUseProgram(program_);
+
+  const RenderLighting& l = view.lighting;
+  const Matrix4x4 viewProjection = view.projection * view.worldToCamera;
+  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, viewProjection.m);
+  glUniform3f(u_.cameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+  glUniform3f(u_.sunDirection, l.sunDirection.x, l.sunDirection.y, l.sunDirection.z);
+  glUniform3f(u_.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
+  glUniform3f(u_.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+  glUniform1i(u_.fogMode, static_cast<int>(l.fog));
+  glUniform3f(u_.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
+  glUniform2f(u_.fogRange, l.fogStart, l.fogEnd);
+  glUniform1f(u_.fogDensity, l.fogDensity);
+
+  order_.resize(draws.size());
+  for (size_t i = 0; i < draws.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](uint32_t a, uint32_t b) { return draws[a].mesh.Packed() < draws[b].mesh.Packed(); });
+
+  uint32_t bound = ~0u;
+  const GpuMesh* mesh = nullptr;
+  for (uint32_t index : order_) {
+    const DrawCall& d = draws[index];
+    float normal[9];
+    if (!NormalMatrix(d.model, normal)) continue;
+    if (d.mesh.Packed() != bound) {
+      mesh = &MeshFor(d.mesh);
+      glBindVertexArray(mesh->vao);
+      bound = d.mesh.Packed();
+    }
+    glUniformMatrix4fv(u_.model, 1, GL_FALSE, d.model.m);
+    glUniformMatrix3fv(u_.normal, 1, GL_FALSE, normal);
+    glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
+    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderBackend::EndFrame() {}
+
+bool GlRenderBackend::ReadPixels(Image& out) {
+  if (width_ <= 0 || height_ <= 0) return false;
+  std::vector<uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  if (glGetError() != GL_NO_ERROR) return false;
+  // GL's rows run from the bottom.
+  out.width = width_;
+  out.height = height_;
+  out.rgba.resize(rows.size());
+  const size_t stride = static_cast<size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(rows.data() + static_cast<size_t>(height_ - 1 - y) * stride, stride,
+                out.rgba.data() + static_cast<size_t>(y) * stride);
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the window is opaque
+  return true;
+}
+
+}  // namespace corvel

@@ -1,0 +1,44 @@
+#include "engine/render/Image.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace corvel {
+
+Color32 Image::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+bool Image::SavePng(const std::string& path, std::string& error) const {
+  if (Empty() || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    error = "no picture to save";
+    return false;
+  }
+  errno = 0;
+  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    error = errno ? std::strerror(errno) : "cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+bool Image::LoadPng(const std::string& path, Image& out, std::string& error) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    error = stbi_failure_reason() ? stbi_failure_reason() : "cannot read the file";
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
+}  // namespace corvel

@@ -1,0 +1,44 @@
+#pragma once
+// The backend of headless runs and tests: draws nothing, counts what it was given and, when asked
+// to, keeps the last frame's views and draw calls for a test to read.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/RenderBackend.h"
+
+namespace corvel {
+
+class NullRenderBackend final : public RenderBackend {
+public:
+  struct RecordedView {
+    RenderView view;
+    std::vector<DrawCall> draws;
+  };
+
+  // Keep the last frame's views (off by default: a dedicated server has no use for them).
+  bool record = false;
+
+  void BeginFrame(int width, int height) override;
+  void DrawView(const RenderView& view, std::span<const DrawCall> draws) override;
+  void EndFrame() override;
+
+  int64_t Frames() const { return frames_; }
+  int64_t TotalDraws() const { return totalDraws_; }
+  // Of the last frame begun.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Views() const { return views_; }
+  int Draws() const { return draws_; }
+  const std::vector<RecordedView>& Recorded() const { return recorded_; }
+
+private:
+  int64_t frames_ = 0;
+  int64_t totalDraws_ = 0;
+  int width_ = 0, height_ = 0;
+  int views_ = 0;
+  int draws_ = 0;
+  std::vector<RecordedView> recorded_;
+};
+
+}  // namespace corvel

@@ -1,0 +1,66 @@
+#pragma once
+// Where a world's frame goes. The render system turns cameras, lights and mesh renderers into
+// views and draw calls in engine space (left-handed, +z ahead); a backend puts them on a screen
+// (OpenGL) or nowhere (the null backend of headless runs and tests). One frame:
+//   BeginFrame(width, height) → DrawView(...) per camera, in depth order → EndFrame().
+
+#include <span>
+
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+
+namespace corvel {
+
+struct Image;
+
+// Light and fog shared by every draw of a view.
+struct RenderLighting {
+  // The way the sun's rays travel (unit); its colour with the intensity folded in, black for none.
+  Vector3 sunDirection{0, -1, 0};
+  Color sunColor = Color::Black();
+  Color ambient = Color::Black();
+  FogMode fog = FogMode::Off;
+  Color fogColor;
+  float fogStart = 0;
+  float fogEnd = 1;
+  float fogDensity = 0;
+};
+
+struct RenderView {
+  Matrix4x4 worldToCamera = Matrix4x4::Identity();
+  Matrix4x4 projection = Matrix4x4::Identity();
+  Vector3 cameraPosition;
+  bool clearColor = true;
+  bool clearDepth = true;
+  Color clear;
+  // In pixels from the bottom left of the frame.
+  int x = 0, y = 0, width = 0, height = 0;
+  RenderLighting lighting;
+};
+
+struct DrawCall {
+  MeshKey mesh;
+  // The mesh into the world, the fit to the renderer's size included.
+  Matrix4x4 model = Matrix4x4::Identity();
+  Color color = Color::White();
+};
+
+class RenderBackend {
+public:
+  virtual ~RenderBackend() = default;
+
+  virtual void BeginFrame(int width, int height) = 0;
+  virtual void DrawView(const RenderView& view, std::span<const DrawCall> draws) = 0;
+  virtual void EndFrame() = 0;
+  // The frame drawn since the last BeginFrame, rows from the top; false when the backend keeps
+  // no pixels.
+  virtual bool ReadPixels(Image& out) {
+    (void)out;
+    return false;
+  }
+};
+
+}  // namespace corvel

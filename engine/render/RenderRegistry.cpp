@@ -1,0 +1,22 @@
+#include "engine/render/RenderRegistry.h"
+
+#include <algorithm>
+
+namespace corvel {
+
+namespace {
+
+template <class T>
+void AddOnce(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+}  // namespace
+
+// Removal keeps the order: draws stay in a stable sequence from frame to frame.
+void RenderRegistry::Add(MeshRenderer* renderer) { AddOnce(renderers_, renderer); }
+void RenderRegistry::Remove(MeshRenderer* renderer) { std::erase(renderers_, renderer); }
+void RenderRegistry::Add(Light* light) { AddOnce(lights_, light); }
+void RenderRegistry::Remove(Light* light) { std::erase(lights_, light); }
+
+}  // namespace corvel

@@ -1,0 +1,194 @@
+// The corvel program in a window: the test level drawn from behind the host's own character and
+// saved with --screenshot, then read back for what a player would see (sky above, grass below,
+// the character in the middle); the window's flags; and a clear refusal without a display.
+// Renders through SDL's offscreen driver (EGL, Mesa's software rasteriser), or under Xvfb when
+// that fails; skips only when neither can make an OpenGL context.
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/math/Color.h"
+#include "engine/render/Image.h"
+
+namespace corvel::test {
+namespace {
+
+using nlohmann::json;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// `prefix` goes before the program: environment settings, a wrapper.
+ProgramRun Corvel(const std::string& prefix, const std::string& args) {
+  ProgramRun run;
+  const std::string command = prefix + " " + CORVEL_CORVEL_EXE + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+json Asset(const std::string& path) {
+  std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + path);
+  return json::parse(in);
+}
+
+// The first component of `type` on the object named `name` anywhere in a scene or template tree.
+const json* Component(const json& node, const std::string& name, const std::string& type) {
+  if (node.is_object() && node.value("name", "") == name && node.contains("components"))
+    for (const json& c : node["components"])
+      if (c.value("type", "") == type) return &c;
+  for (const char* list : {"objects", "children"})
+    if (node.is_object() && node.contains(list))
+      for (const json& child : node[list])
+        if (const json* found = Component(child, name, type)) return found;
+  return nullptr;
+}
+
+Color ColorOf(const json* component, const char* field) {
+  if (!component || !component->contains(field)) return Color::Black();
+  const json& c = (*component)[field];
+  return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+}
+
+// Hue and saturation without brightness: lit surfaces keep their albedo's shares of red, green
+// and blue under a near-white light.
+struct Shares {
+  float r, g, b;
+};
+Shares SharesOf(float r, float g, float b) {
+  const float sum = r + g + b;
+  return sum > 0 ? Shares{r / sum, g / sum, b / sum} : Shares{0, 0, 0};
+}
+bool SameShares(Color32 pixel, const Color& albedo, float tolerance) {
+  const Shares p = SharesOf(pixel.r, pixel.g, pixel.b), a = SharesOf(albedo.r, albedo.g, albedo.b);
+  return std::abs(p.r - a.r) <= tolerance && std::abs(p.g - a.g) <= tolerance && std::abs(p.b - a.b) <= tolerance;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvel-render-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dataDir = pattern;
+    shots = std::string(CORVEL_TEST_BINARY_DIR) + "/render";
+    std::filesystem::create_directories(shots);
+  }
+  void TearDown() override { std::filesystem::remove_all(dataDir); }
+
+  // Runs with a window: offscreen first, then under Xvfb. Skips when neither gives a context.
+  ProgramRun Windowed(const std::string& args) {
+    const std::string all = args + " --data-dir " + dataDir;
+    ProgramRun run = Corvel("SDL_VIDEODRIVER=offscreen", all);
+    if (run.output.find("Cannot open the game window") == std::string::npos) return run;
+    const std::string offscreen = run.output;
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
+      run = Corvel("env -u SDL_VIDEODRIVER xvfb-run -a -s \"-screen 0 1280x720x24\"", all);
+      if (run.output.find("Cannot open the game window") == std::string::npos) return run;
+    }
+    skipped = true;
+    skipReason = "no OpenGL context on this machine, offscreen or under Xvfb:\n" + offscreen + run.output;
+    return run;
+  }
+
+  std::string dataDir;
+  std::string shots;
+  bool skipped = false;
+  std::string skipReason;
+};
+
+TEST_F(RenderTest, TheTestLevelSeenFromBehindTheHostsCharacterShowsSkyGrassAndTheCharacter) {
+  const std::string path = shots + "/testlevel-behind-survivor.png";
+  std::filesystem::remove(path);
+  // Three and a half metres behind the character and a little above its head, looking slightly
+  // down: the sky fills the top of the picture, the grass the bottom, the character the middle.
+  const ProgramRun run = Windowed("--host --level 3 --port 0 --seconds 5 --screen-width 640 --screen-height 360"
+                                  " --camera-follow Player --camera-at 0,2.2,-3.5,0,12 --screenshot " + path);
+  if (skipped) GTEST_SKIP() << skipReason;
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_NE(run.output.find("Playing in testlevel"), std::string::npos) << "the character was spawned\n" << run.output;
+  ASSERT_NE(run.output.find("Screenshot saved to " + path), std::string::npos) << run.output;
+
+  Image image;
+  std::string error;
+  ASSERT_TRUE(Image::LoadPng(path, image, error)) << error;
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 360);
+
+  const json level = Asset("scenes/testlevel.json");
+  const json survivor = Asset("templates/characters/Survivor.json");
+  const Color sky = ColorOf(Component(level, "Environment", "RenderEnvironment"), "skyColor");
+  const Color grass = ColorOf(Component(level, "Ground", "MeshRenderer"), "color");
+  const Color jacket = ColorOf(Component(survivor, "Torso", "MeshRenderer"), "color");
+
+  // The top rows are the sky's colour exactly: the clear colour, no fog, nothing drawn.
+  const Color32 skyPixel = sky.ToColor32();
+  int skyMisses = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Color32 p = image.At(x, y);
+      skyMisses += std::abs(p.r - skyPixel.r) > 2 || std::abs(p.g - skyPixel.g) > 2 || std::abs(p.b - skyPixel.b) > 2;
+    }
+  EXPECT_EQ(skyMisses, 0) << "top left " << image.At(0, 0) << ", sky " << skyPixel;
+
+  // The bottom rows are lit grass, from corner to corner.
+  for (int x : {0, image.width / 4, image.width / 2, 3 * image.width / 4, image.width - 1})
+    EXPECT_TRUE(SameShares(image.At(x, image.height - 2), grass, 0.04f)) << "x " << x << ": " << image.At(x, image.height - 2);
+
+  // The jacket's colour is in the middle of the picture, and nowhere near the edges.
+  int centre = 0, edges = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      if (!SameShares(image.At(x, y), jacket, 0.05f)) continue;
+      const bool middle = std::abs(x - image.width / 2) < image.width / 8 && std::abs(y - image.height / 2) < image.height / 4;
+      (middle ? centre : edges) += 1;
+    }
+  EXPECT_GT(centre, 300) << "the character's jacket near the centre";
+  EXPECT_EQ(edges, 0) << "nothing else in the level wears it";
+}
+
+TEST_F(RenderTest, WindowFlagsThatCannotWorkAreRefusedWithTheReason) {
+  struct Case {
+    const char* flags;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--headless --screenshot shot.png", "excludes"},
+      {"--headless --fullscreen", "excludes"},
+      {"--vsync sometimes", "--vsync"},
+      {"--camera-at 1,2,3", "X,Y,Z,YAW,PITCH"},
+      {"--camera-at 1,2,3,4,five", "X,Y,Z,YAW,PITCH"},
+      {"--camera-follow Player", "--camera-at"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Corvel("", std::string(c.flags) + " --frames 1 --data-dir " + dataDir);
+    EXPECT_NE(run.exitCode, 0) << c.flags;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.flags << "\n" << run.output;
+  }
+}
+
+TEST_F(RenderTest, WithoutADisplayTheGameSaysSoAndStops) {
+  const ProgramRun run = Corvel("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--seconds 1 --data-dir " + dataDir);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("Cannot open the game window: no display"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--headless"), std::string::npos) << "names the way out\n" << run.output;
+  EXPECT_EQ(run.output.find("Scene loaded"), std::string::npos) << "stops before the game starts";
+}
+
+}  // namespace
+}  // namespace corvel::test

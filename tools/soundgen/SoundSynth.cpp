@@ -1,0 +1,178 @@
+#include "tools/soundgen/SoundSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace corvel::soundgen {
+namespace {
+
+constexpr double kTau = 2 * std::numbers::pi;
+
+// xorshift32: fixed noise on every machine.
+class Noise {
+public:
+  explicit Noise(uint32_t seed) : state_(seed ? seed : 1) {}
+  double Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<double>(state_) / 2147483648.0 - 1.0;
+  }
+
+private:
+  uint32_t state_;
+};
+
+// One-pole low-pass: a darker noise for thuds and breath.
+class LowPass {
+public:
+  LowPass(double cutoffHz, int rate) : a_(1 - std::exp(-kTau * cutoffHz / rate)) {}
+  double operator()(double x) { return y_ += a_ * (x - y_); }
+
+private:
+  double a_;
+  double y_ = 0;
+};
+
+double Triangle(double phase) {  // phase in cycles
+  const double f = phase - std::floor(phase);
+  return f < 0.5 ? 4 * f - 1 : 3 - 4 * f;
+}
+
+double Saw(double phase) { return 2 * (phase - std::floor(phase)) - 1; }
+
+// Attack-then-exponential-decay envelope that reaches exactly 0 at `length` seconds.
+double Pluck(double t, double attack, double decay, double length) {
+  if (t < 0 || t >= length) return 0;
+  const double rise = t < attack ? t / attack : 1.0;
+  const double fall = std::exp(-(t - std::min(t, attack)) / decay);
+  const double end = std::exp(-(length - attack) / decay);
+  return rise * std::max(0.0, (fall - end) / (1 - end));
+}
+
+double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+Sound Make(std::string name, int rate, double seconds) {
+  Sound s;
+  s.name = std::move(name);
+  s.sampleRate = rate;
+  s.samples.assign(static_cast<size_t>(std::lround(seconds * rate)), 0.0f);
+  return s;
+}
+
+// Scales to a peak of `peak`, so every sound sits at the same loudness ceiling.
+void Normalise(Sound& s, float peak = 0.7f) {
+  float max = 0;
+  for (float v : s.samples) max = std::max(max, std::abs(v));
+  if (max <= 0) return;
+  for (float& v : s.samples) v *= peak / max;
+}
+
+// Adds a plucked tone (triangle with a soft sine octave) at `start` seconds.
+void AddNote(Sound& s, double start, double length, double hz, double level) {
+  const int rate = s.sampleRate;
+  const auto first = static_cast<size_t>(std::lround(start * rate));
+  const auto count = static_cast<size_t>(std::lround(length * rate));
+  for (size_t i = 0; i < count && first + i < s.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double tone = 0.8 * Triangle(hz * t) + 0.2 * std::sin(kTau * 2 * hz * t);
+    s.samples[first + i] += static_cast<float>(level * Pluck(t, 0.008, length / 3, length) * tone);
+  }
+}
+
+}  // namespace
+
+Sound ButtonClick(int rate) {
+  Sound s = Make("Button", rate, 0.06);
+  Noise noise(0xC11C);
+  for (size_t i = 0; i < s.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double body = std::exp(-t / 0.008) * (std::sin(kTau * 1800 * t) + 0.4 * std::sin(kTau * 3600 * t));
+    const double tick = t < 0.002 ? noise.Next() * (1 - t / 0.002) : 0.0;
+    s.samples[i] = static_cast<float>(body + 0.5 * tick) * static_cast<float>(Pluck(t, 0.0005, 0.02, 0.06));
+  }
+  Normalise(s, 0.6f);
+  return s;
+}
+
+Sound Footstep(int rate) {
+  Sound s = Make("Footstep", rate, 0.24);
+  Noise noise(0xF007);
+  LowPass dark(700, rate);
+  for (size_t i = 0; i < s.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    // Heel, then a softer toe 55 ms later.
+    const double env = Pluck(t, 0.003, 0.035, 0.16) + 0.5 * Pluck(t - 0.055, 0.004, 0.03, 0.16);
+    const double thump = Pluck(t, 0.002, 0.03, 0.12) * std::sin(kTau * 85 * t);
+    s.samples[i] = static_cast<float>(dark(noise.Next()) * 3 * env + 0.6 * thump);
+  }
+  Normalise(s, 0.65f);
+  return s;
+}
+
+Sound PainGrunt(int rate) {
+  Sound s = Make("Pain", rate, 0.45);
+  Noise noise(0xA1A1);
+  LowPass throat(900, rate);
+  LowPass breath(2500, rate);
+  double phase = 0;
+  for (size_t i = 0; i < s.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double u = t / 0.45;
+    const double hz = 190 - 80 * u + 6 * std::sin(kTau * 7 * t);  // falls, with a shake
+    phase += hz / rate;
+    const double voiced = throat(Saw(phase) + 0.3 * noise.Next());
+    const double env = (t < 0.025 ? t / 0.025 : 1.0) * std::pow(1 - u, 1.5);
+    s.samples[i] = static_cast<float>(env * (voiced + 0.35 * breath(noise.Next())));
+  }
+  Normalise(s, 0.7f);
+  return s;
+}
+
+Sound WinJingle(int rate) {
+  Sound s = Make("Win", rate, 1.2);
+  const int notes[] = {3, 7, 10, 15};  // C5 E5 G5 C6
+  for (int n = 0; n < 4; ++n) AddNote(s, n * 0.12, n == 3 ? 0.84 : 0.3, NoteHz(notes[n]), 1.0);
+  Normalise(s);
+  return s;
+}
+
+Sound LostJingle(int rate) {
+  Sound s = Make("Lost", rate, 1.4);
+  const int notes[] = {-2, -6, -9};  // G4 E♭4 C4, slow and falling
+  for (int n = 0; n < 3; ++n) AddNote(s, n * 0.3, n == 2 ? 0.8 : 0.45, NoteHz(notes[n]), 1.0);
+  Normalise(s);
+  return s;
+}
+
+Sound MusicLoop(int rate) {
+  // 120 beats a minute, two bars a chord: A minor, F, C, G.
+  constexpr double kBeat = 0.5;
+  Sound s = Make("Music", rate, 16 * kBeat);
+  s.ogg = true;
+  const int roots[] = {-12, -16, -21, -14};  // A3 F3 C3 G3
+  const int thirds[] = {3, 4, 4, 4};         // minor, then major
+  for (int chord = 0; chord < 4; ++chord) {
+    const double start = chord * 4 * kBeat;
+    const int root = roots[chord];
+    const int tones[] = {root + 12, root + 12 + thirds[chord], root + 19, root + 24};
+    for (int beat = 0; beat < 4; ++beat) {
+      AddNote(s, start + beat * kBeat, kBeat, NoteHz(root - 12), 0.9);  // bass on each beat
+      for (int half = 0; half < 2; ++half) {
+        const int step = beat * 2 + half;
+        const int order[] = {0, 1, 2, 3, 2, 1, 2, 3};
+        AddNote(s, start + step * kBeat / 2, kBeat / 2, NoteHz(tones[order[step]]), 0.45);
+      }
+    }
+  }
+  Normalise(s, 0.6f);
+  return s;
+}
+
+std::vector<Sound> GameSounds() {
+  return {ButtonClick(), Footstep(), PainGrunt(), WinJingle(), LostJingle(), MusicLoop()};
+}
+
+}  // namespace corvel::soundgen

@@ -217,6 +217,14 @@ void GlRenderBackend::DrawView(const RenderView& view, std::span<const DrawCall>
   glBindVertexArray(0);
 }
 
+void GlRenderBackend::DrawLines(const RenderView& view, std::span<const LineDraw> lines) {
+  if (!lines.empty()) lines_.Draw(view, lines);
+}
+
+void GlRenderBackend::DrawSprites(const RenderView& view, std::span<const SpriteDraw> sprites, const SpriteAtlas& atlas) {
+  if (!sprites.empty()) sprites_.Draw(view, sprites, atlas);
+}
+
 void GlRenderBackend::EndFrame() {}
 
 bool GlRenderBackend::ReadPixels(Image& out) {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/GlLinePass.h"
+#include "engine/render/GlSpritePass.h"
 #include "engine/render/RenderBackend.h"
 
 namespace corvel {
@@ -25,6 +27,8 @@ public:
 
   void BeginFrame(int width, int height) override;
   void DrawView(const RenderView& view, std::span<const DrawCall> draws) override;
+  void DrawLines(const RenderView& view, std::span<const LineDraw> lines) override;
+  void DrawSprites(const RenderView& view, std::span<const SpriteDraw> sprites, const SpriteAtlas& atlas) override;
   void EndFrame() override;
   bool ReadPixels(Image& out) override;
 
@@ -52,6 +56,8 @@ private:
   std::unordered_map<uint32_t, GpuMesh> meshes_;
   std::vector<uint32_t> order_;  // reused: draw indices sorted by mesh
   int width_ = 0, height_ = 0;
+  GlLinePass lines_;
+  GlSpritePass sprites_;
 };
 
 }  // namespace corvel

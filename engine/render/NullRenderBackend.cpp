@@ -7,6 +7,8 @@ void NullRenderBackend::BeginFrame(int width, int height) {
   height_ = height;
   views_ = 0;
   draws_ = 0;
+  lines_ = 0;
+  sprites_ = 0;
   recorded_.clear();
 }
 
@@ -15,6 +17,17 @@ void NullRenderBackend::DrawView(const RenderView& view, std::span<const DrawCal
   draws_ += static_cast<int>(draws.size());
   totalDraws_ += static_cast<int64_t>(draws.size());
   if (record) recorded_.push_back({view, {draws.begin(), draws.end()}});
+}
+
+// Lines and sprites belong to the view just drawn.
+void NullRenderBackend::DrawLines(const RenderView&, std::span<const LineDraw> lines) {
+  lines_ += static_cast<int>(lines.size());
+  if (record && !recorded_.empty()) recorded_.back().lines.assign(lines.begin(), lines.end());
+}
+
+void NullRenderBackend::DrawSprites(const RenderView&, std::span<const SpriteDraw> sprites, const SpriteAtlas&) {
+  sprites_ += static_cast<int>(sprites.size());
+  if (record && !recorded_.empty()) recorded_.back().sprites.assign(sprites.begin(), sprites.end());
 }
 
 void NullRenderBackend::EndFrame() { ++frames_; }

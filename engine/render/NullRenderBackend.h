@@ -14,6 +14,8 @@ public:
   struct RecordedView {
     RenderView view;
     std::vector<DrawCall> draws;
+    std::vector<LineDraw> lines;
+    std::vector<SpriteDraw> sprites;
   };
 
   // Keep the last frame's views (off by default: a dedicated server has no use for them).
@@ -21,6 +23,8 @@ public:
 
   void BeginFrame(int width, int height) override;
   void DrawView(const RenderView& view, std::span<const DrawCall> draws) override;
+  void DrawLines(const RenderView& view, std::span<const LineDraw> lines) override;
+  void DrawSprites(const RenderView& view, std::span<const SpriteDraw> sprites, const SpriteAtlas& atlas) override;
   void EndFrame() override;
 
   int64_t Frames() const { return frames_; }
@@ -30,6 +34,8 @@ public:
   int Height() const { return height_; }
   int Views() const { return views_; }
   int Draws() const { return draws_; }
+  int Lines() const { return lines_; }
+  int Sprites() const { return sprites_; }
   const std::vector<RecordedView>& Recorded() const { return recorded_; }
 
 private:
@@ -38,6 +44,8 @@ private:
   int width_ = 0, height_ = 0;
   int views_ = 0;
   int draws_ = 0;
+  int lines_ = 0;
+  int sprites_ = 0;
   std::vector<RecordedView> recorded_;
 };
 

@@ -2,8 +2,10 @@
 // Where a world's frame goes. The render system turns cameras, lights and mesh renderers into
 // views and draw calls in engine space (left-handed, +z ahead); a backend puts them on a screen
 // (OpenGL) or nowhere (the null backend of headless runs and tests). One frame:
-//   BeginFrame(width, height) → DrawView(...) per camera, in depth order → EndFrame().
+//   BeginFrame(width, height) → per camera, in depth order: DrawView(...), DrawLines(...),
+//   DrawSprites(...) → EndFrame().
 
+#include <cstdint>
 #include <span>
 
 #include "engine/math/Color.h"
@@ -48,12 +50,48 @@ struct DrawCall {
   Color color = Color::White();
 };
 
+// A straight unlit line in the world, one pixel wide: tracers and the debug draw.
+struct LineDraw {
+  Vector3 from;
+  Vector3 to;
+  Color color = Color::White();
+};
+
+// A flat quad in the world textured from the sprite atlas and tinted: particle billboards and the
+// glyphs of 3-D text. `right` and `up` are half its extent along its edges, in the world.
+struct SpriteDraw {
+  Vector3 centre;
+  Vector3 right{0.5f, 0, 0};
+  Vector3 up{0, 0.5f, 0};
+  // The atlas region, in 0..1 from the atlas's top left.
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  Color color = Color::White();
+};
+
+// What sprites sample: coverage in the alpha of each pixel. The version changes whenever the
+// pixels do, so a backend uploads them only then.
+struct SpriteAtlas {
+  const Image* image = nullptr;
+  uint64_t version = 0;
+};
+
 class RenderBackend {
 public:
   virtual ~RenderBackend() = default;
 
   virtual void BeginFrame(int width, int height) = 0;
   virtual void DrawView(const RenderView& view, std::span<const DrawCall> draws) = 0;
+  // After the view's meshes, against their depth; lines and sprites do not write it.
+  virtual void DrawLines(const RenderView& view, std::span<const LineDraw> lines) {
+    (void)view;
+    (void)lines;
+  }
+  // Sprites come sorted from the farthest to the nearest and are blended over what is drawn.
+  virtual void DrawSprites(const RenderView& view, std::span<const SpriteDraw> sprites, const SpriteAtlas& atlas) {
+    (void)view;
+    (void)sprites;
+    (void)atlas;
+  }
   virtual void EndFrame() = 0;
   // The frame drawn since the last BeginFrame, rows from the top; false when the backend keeps
   // no pixels.

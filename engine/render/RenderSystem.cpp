@@ -120,6 +120,10 @@ void RenderSystem::DrawFrame(World& world) {
     candidates_.push_back(c);
   }
 
+  lines_.Collect(world);
+  sprites_.Collect(world);
+  const SpriteAtlas atlas = sprites_.Atlas();
+
   backend_->BeginFrame(width, height);
   for (const Camera* camera : cameras) {
     RenderView view;
@@ -154,6 +158,9 @@ void RenderSystem::DrawFrame(World& world) {
     }
     lastDraws_ += static_cast<int>(draws_.size());
     backend_->DrawView(view, draws_);
+    backend_->DrawLines(view, lines_.Lines());
+    sprites_.ForView(view.cameraPosition, camera->cullingMask, viewSprites_);
+    backend_->DrawSprites(view, viewSprites_, atlas);
   }
   backend_->EndFrame();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A world's render pass, last in its frame: every enabled camera on an active object, in depth
 // order, draws every visible mesh renderer on its layers inside its view, lit by the sun (the
-// brightest directional light) and the world's RenderSettings, through the world's backend. The
+// brightest directional light) and the world's RenderSettings, then the frame's lines and the
+// sprites on its layers, through the world's backend. The
 // backend is the null one until the program gives the world a window.
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/WorldSystem.h"
+#include "engine/render/LineCollector.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/SpriteCollector.h"
 
 namespace corvel {
 
@@ -51,6 +54,9 @@ private:
   // Reused from frame to frame.
   std::vector<Candidate> candidates_;
   std::vector<DrawCall> draws_;
+  LineCollector lines_;
+  SpriteCollector sprites_;
+  std::vector<SpriteDraw> viewSprites_;
   int lastDraws_ = 0;
   int lastCulled_ = 0;
 };

@@ -1,0 +1,7 @@
+#include "engine/render/LineCollector.h"
+
+namespace corvel {
+
+void LineCollector::Collect(World&) { lines_.clear(); }
+
+}  // namespace corvel

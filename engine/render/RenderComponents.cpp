@@ -6,7 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderEnvironment.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Text3D.h"
+#include "engine/render/TextMesh.h"
 
 namespace corvel {
 
@@ -16,7 +16,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<MeshRenderer>();
   registry.Register<RenderEnvironment>();
   registry.Register<Renderer>();
-  registry.Register<Text3D>();
+  registry.Register<TextMesh>();
 }
 
 }  // namespace corvel

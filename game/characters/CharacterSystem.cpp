@@ -5,7 +5,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/render/Text3D.h"
+#include "game/ui/Text3D.h"
 #include "game/characters/AIManager.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/core/Corvel.h"

@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Text3D.h"
+#include "game/ui/Text3D.h"
 
 namespace corvel {
 
@@ -68,7 +68,7 @@ void DamageManager::Start() {
       nameTag = label->GetComponent<Text3D>();
     }
     if (nameTag) {
-      nameTag->text = UserName.Get();
+      nameTag->SetText(UserName.Get());
       // Dead before it started (a late joiner's view): the label was not there to hide.
       if (!IsAlive) nameTag->gameObject().SetActive(false);
     }
@@ -78,7 +78,7 @@ void DamageManager::Start() {
 void DamageManager::Update() {
   if (HP > HPmax) HP = HPmax;
   // The owner's name may arrive after the label was made.
-  if (nameTag && nameTag->text != UserName.Get()) nameTag->text = UserName.Get();
+  if (nameTag && nameTag->Text() != UserName.Get()) nameTag->SetText(UserName.Get());
 }
 
 void DamageManager::DirectDamage(DamagePackage pack) { ApplyDamage(pack.Damage, pack.Direction, pack.ID, pack.Team); }

@@ -5,6 +5,7 @@
 #include "game/ui/KillFeedPopup.h"
 #include "game/ui/PlayerHUDCanvas.h"
 #include "game/ui/Popup.h"
+#include "game/ui/Text3D.h"
 
 namespace corvel {
 
@@ -13,6 +14,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<GUIKillBadgeManager>();
   registry.Register<KillFeedPopup>();
   registry.Register<Popup>();
+  registry.Register<Text3D>();
 }
 
 }  // namespace corvel

@@ -8,7 +8,9 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/Text3D.h"
+#include "engine/render/TextMesh.h"
+#include "game/ui/Text3D.h"
+#include "game/ui/UiComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/DamageManager.h"
 #include "game/characters/RagdollReplace.h"
@@ -23,14 +25,15 @@ protected:
     RegisterPhysicsComponents(world.Registry());
     RegisterAudioComponents(world.Registry());
     RegisterCharacterComponents(world.Registry());
+    RegisterUiComponents(world.Registry());
   }
 };
 
 TEST_F(CharacterFieldNamesTest, DamageManagerAndRagdollReplace) {
   assets["templates/body.json"] = R"({"name": "Body", "components": [{"type": "RagdollReplace", "DisableDelay": 2.5,
     "RootRagdoll": {"ref": "Hips"}}], "children": [{"name": "Hips", "components": [{"type": "Rigidbody"}]}]})";
-  assets["templates/label.json"] = R"({"name": "Label", "components": [{"type": "Text3D", "text": "t",
-    "color": [1, 0, 0, 1], "size": 0.5}]})";
+  assets["templates/label.json"] = R"({"name": "Label", "components": [{"type": "TextMesh", "text": "t",
+    "color": [1, 0, 0, 1], "size": 0.5}, {"type": "Text3D", "Distance": 50}]})";
   assets["templates/t.json"] = R"({"components": [{"type": "DamageManager", "IsAlive": false, "HP": 40,
     "HPmax": 150, "DeadReplacement": {"template": "templates/body.json"}, "DeadReplaceLifeTime": 60,
     "DestroyOnDead": false, "DestroyDelay": 1.5, "SoundPain": ["Sounds/A", "Sounds/B"],
@@ -53,9 +56,12 @@ TEST_F(CharacterFieldNamesTest, DamageManagerAndRagdollReplace) {
   EXPECT_FLOAT_EQ(d.Audiosource->volume, 0.5f);
   EXPECT_FLOAT_EQ(d.Audiosource->pitch, 2);
   ASSERT_TRUE(d.NameTag);
-  EXPECT_EQ(d.NameTag->text, "t");
-  EXPECT_EQ(d.NameTag->color, Color::Red());
-  EXPECT_FLOAT_EQ(d.NameTag->size, 0.5f);
+  EXPECT_EQ(d.NameTag->Text(), "t");
+  EXPECT_EQ(d.NameTag->Distance, 50);
+  const TextMesh* label = d.NameTag->GetComponent<TextMesh>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->color, Color::Red());
+  EXPECT_FLOAT_EQ(label->size, 0.5f);
   EXPECT_TRUE(d.dieByLifeTime);
   EXPECT_EQ(d.Team.Get(), 2);
   EXPECT_EQ(d.NetID.Get(), 5);

@@ -16,7 +16,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Text3D.h"
+#include "game/ui/Text3D.h"
+#include "game/ui/UiComponents.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/characters/DamageManager.h"
 
@@ -75,12 +76,13 @@ protected:
       RegisterPhysicsComponents(r);
       RegisterAudioComponents(r);
       RegisterCharacterComponents(r);
+      RegisterUiComponents(r);
       r.Register<Victim>();
     };
     net.assets["templates/target.json"] = TargetTemplate("target", R"(, "DestroyOnDead": false)");
     net.assets["templates/mortal.json"] = TargetTemplate("mortal", R"(, "DestroyOnDead": true, "DestroyDelay": 3)");
     net.assets["templates/player.json"] = TargetTemplate("player", R"(, "DestroyOnDead": false)");
-    net.assets["templates/label.json"] = R"({"name": "Label", "components": [{"type": "Text3D", "size": 0.3}]})";
+    net.assets["templates/label.json"] = R"({"name": "Label", "components": [{"type": "TextMesh", "size": 0.3}, {"type": "Text3D"}]})";
     // Namesakes of the living parts, and a cape the living object does not have.
     net.assets["templates/body.json"] = R"({"name": "body", "components": [{"type": "Rigidbody"}],
       "children": [{"name": "Hips", "components": [{"type": "Rigidbody"}, {"type": "Collider"}],
@@ -332,14 +334,14 @@ TEST_P(DamageManagerTest, TheNameLabelShowsTheOwnersNameAboveTheObject) {
     ASSERT_TRUE(copy.nameTag);
     EXPECT_EQ(copy.nameTag->transform().Parent(), &copy.transform());
     ExpectNear(copy.nameTag->transform().LocalPosition(), {0, 2.1f, 0}, "label offset");
-    EXPECT_EQ(copy.nameTag->text, "Ann");
+    EXPECT_EQ(copy.nameTag->Text(), "Ann");
   }
   {
     World::Scope scope(*net.Host().world);
     v->UserName = "Bob";
   }
   net.Frames(10);
-  EXPECT_EQ(On(net.Client(0), v->netId())->nameTag->text, "Bob") << "a name given later shows too";
+  EXPECT_EQ(On(net.Client(0), v->netId())->nameTag->Text(), "Bob") << "a name given later shows too";
 }
 
 TEST_P(DamageManagerTest, ADeathReachesEveryPeerAndTheObjectGoesAfterTheDelay) {

@@ -1,10 +1,10 @@
-#include "engine/render/Text3D.h"
+#include "engine/render/TextMesh.h"
 
 #include "engine/core/FieldVisitor.h"
 
 namespace corvel {
 
-void Text3D::Fields(FieldVisitor& v) {
+void TextMesh::Fields(FieldVisitor& v) {
   Renderer::Fields(v);
   v("text", text);
   v("color", color);

@@ -9,7 +9,7 @@
 
 namespace corvel {
 
-class Text3D : public Renderer {
+class TextMesh : public Renderer {
 public:
   std::string text;
   Color color = Color::White();

@@ -61,6 +61,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   auto* matchmaker = app.add_option("--matchmaker", session.matchmaker, "Relay match-maker at HOST:PORT");
   app.add_option("--room", session.room, "Room name of the hosted internet match");
   app.add_option("--password", session.password, "Password of a private room (hosting or joining)");
+  app.add_option("--view", session.view, "The own character's first view: first, third or free")
+      ->check(CLI::IsMember({"first", "third", "free"}));
+  app.add_flag("--menu", out.menu, "Windowed: start at the title and menu instead of a single-player match")
+      ->excludes(headless);
   auto* list = app.add_flag("--list", session.list, "List the match-maker's rooms, then quit")->excludes(host);
   std::string joinRoom;
   auto* room = app.add_option("--join-room", joinRoom, "Join the internet room with this id (as --list shows it)")
@@ -94,6 +98,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     }
     if (session.online && !session.host && !session.list && !session.joinRoom)
       throw CLI::ValidationError("--online", "needs one of --host, --list or --join-room");
+    // A plain start in a window plays: a single-player match on the test level, on a port the
+    // system picks so that it never collides with a server on the same machine.
+    if (!out.headless && !out.menu && !session.Any() && app.count("--scene") == 0) {
+      session.host = true;
+      session.level = kSinglePlayerLevel;
+      if (!session.port) session.port = 0;
+    }
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }

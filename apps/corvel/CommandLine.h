@@ -24,6 +24,8 @@ struct SessionOptions {
   bool list = false;
   // A room id as --list prints it (hexadecimal).
   std::optional<unsigned long long> joinRoom;
+  // The own character's first view: first, third or free; empty: the character's own.
+  std::string view;
 
   bool Any() const { return host || !join.empty() || online; }
 };
@@ -34,8 +36,13 @@ struct CameraPlacement {
   float yaw = 0, pitch = 0;
 };
 
+// The level a plain windowed start plays alone: the test level.
+constexpr int kSinglePlayerLevel = 3;
+
 struct CommandLine {
   bool headless = false;
+  // Windowed: the title and menu scenes instead of a single-player match.
+  bool menu = false;
   // The window (ignored when headless).
   bool fullscreen = false;
   bool vsync = true;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/PlayerView.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "engine/net/MatchInfo.h"
@@ -61,6 +62,8 @@ void SessionDriver::Begin(GameNetwork& session) {
     if (game->UserName.empty()) game->UserName = "Player";
     // Characters are found by this identity; a scripted player has no saved one.
     if (game->UserID.empty()) game->UserID = Str("player-", world().Rand().Range(0, 1 << 30));
+    // The connection screen's first choice: the player may switch between first and third person.
+    if (options.host) game->GameViewType = GameView::Both;
   }
   beganAt_ = world().Time().UnscaledTime();
   stage_ = Stage::Lobby;
@@ -166,6 +169,10 @@ void SessionDriver::InLevel(GameNetwork& session) {
   CharacterSystem* own = players ? players->PlayingCharacter.Get() : nullptr;
   if (!own || !own->HasAuthority()) return;
   playing_ = true;
+  if (PlayerView* view = own->GetComponent<PlayerView>(); view && !options.view.empty())
+    view->View = options.view == "third" ? PlayerViewType::ThirdView
+                 : options.view == "free" ? PlayerViewType::FreeView
+                                          : PlayerViewType::FirstVeiw;
   LogInfo(Str("Playing in ", world().Scenes().ActiveSceneName(), " as ", own->UserName.Get(), " (net id ",
               own->NetID.Get(), ")"));
 }

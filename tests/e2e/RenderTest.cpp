@@ -1,6 +1,7 @@
-// The corvel program in a window: the test level drawn from behind the host's own character and
-// saved with --screenshot, then read back for what a player would see (sky above, grass below,
-// the character in the middle); the window's flags; and a clear refusal without a display.
+// The corvel program in a window: the test level in first person (a plain start), in third person
+// and from a debug camera behind the character, saved with --screenshot and read back for what a
+// player would see (sky above, grass below, the character or not); the window's flags; and a
+// clear refusal without a display.
 // Renders through SDL's offscreen driver (EGL, Mesa's software rasteriser), or under Xvfb when
 // that fails; skips only when neither can make an OpenGL context.
 
@@ -112,12 +113,84 @@ protected:
   std::string skipReason;
 };
 
-TEST_F(RenderTest, TheTestLevelSeenFromBehindTheHostsCharacterShowsSkyGrassAndTheCharacter) {
+// What every view of the test level shows: the sky's colour exactly along the top (the clear
+// colour, no fog, nothing drawn) and lit grass along the bottom, in the corners and, unless the
+// character stands there, between them.
+void ExpectSkyAboveGrassBelow(const Image& image, bool acrossTheBottom = true) {
+  const json level = Asset("scenes/testlevel.json");
+  const Color sky = ColorOf(Component(level, "Environment", "RenderEnvironment"), "skyColor");
+  const Color grass = ColorOf(Component(level, "Ground", "MeshRenderer"), "color");
+  const Color32 skyPixel = sky.ToColor32();
+  int skyMisses = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Color32 p = image.At(x, y);
+      skyMisses += std::abs(p.r - skyPixel.r) > 2 || std::abs(p.g - skyPixel.g) > 2 || std::abs(p.b - skyPixel.b) > 2;
+    }
+  EXPECT_EQ(skyMisses, 0) << "top left " << image.At(0, 0) << ", sky " << skyPixel;
+  for (int x : {0, image.width / 4, image.width / 2, 3 * image.width / 4, image.width - 1}) {
+    if (!acrossTheBottom && x != 0 && x != image.width - 1) continue;
+    EXPECT_TRUE(SameShares(image.At(x, image.height - 2), grass, 0.04f)) << "x " << x << ": " << image.At(x, image.height - 2);
+  }
+}
+
+// Pixels in the colour of the character's jacket: inside `box` (fractions of the picture:
+// left, top, right, bottom) and outside it.
+struct JacketPixels {
+  int inside = 0, outside = 0;
+};
+JacketPixels CountJacket(const Image& image, float left, float top, float right, float bottom) {
+  const json survivor = Asset("templates/characters/Survivor.json");
+  const Color jacket = ColorOf(Component(survivor, "TorsoModel", "MeshRenderer"), "color");
+  JacketPixels count;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      if (!SameShares(image.At(x, y), jacket, 0.05f)) continue;
+      const float fx = static_cast<float>(x) / static_cast<float>(image.width);
+      const float fy = static_cast<float>(y) / static_cast<float>(image.height);
+      (fx >= left && fx <= right && fy >= top && fy <= bottom ? count.inside : count.outside) += 1;
+    }
+  return count;
+}
+
+TEST_F(RenderTest, APlainStartPlaysTheTestLevelAloneInFirstPersonWithoutSeeingTheOwnBody) {
+  const std::string path = shots + "/testlevel-first-person.png";
+  std::filesystem::remove(path);
+  const ProgramRun run = Windowed("--seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
+  if (skipped) GTEST_SKIP() << skipReason;
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_NE(run.output.find("Playing in testlevel"), std::string::npos) << "a single-player match\n" << run.output;
+  Image image;
+  std::string error;
+  ASSERT_TRUE(Image::LoadPng(path, image, error)) << error;
+  ExpectSkyAboveGrassBelow(image);
+  const JacketPixels jacket = CountJacket(image, 0, 0, 1, 1);
+  EXPECT_EQ(jacket.inside, 0) << "the body is hidden from inside its head";
+}
+
+TEST_F(RenderTest, TheThirdPersonViewShowsTheCharacterOverItsShoulder) {
+  const std::string path = shots + "/testlevel-third-person.png";
+  std::filesystem::remove(path);
+  const ProgramRun run = Windowed("--view third --seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
+  if (skipped) GTEST_SKIP() << skipReason;
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  Image image;
+  std::string error;
+  ASSERT_TRUE(Image::LoadPng(path, image, error)) << error;
+  ExpectSkyAboveGrassBelow(image, false);
+  // Beside the middle of the lower half, on the shoulder's side, and nowhere else.
+  const JacketPixels jacket = CountJacket(image, 0.05f, 0.3f, 0.6f, 1);
+  EXPECT_GT(jacket.inside, 2000) << "the character stands in the lower half";
+  EXPECT_EQ(jacket.outside, 0);
+}
+
+TEST_F(RenderTest, TheDebugCameraFollowsTheCharacterFromBehind) {
   const std::string path = shots + "/testlevel-behind-survivor.png";
   std::filesystem::remove(path);
   // Three and a half metres behind the character and a little above its head, looking slightly
-  // down: the sky fills the top of the picture, the grass the bottom, the character the middle.
-  const ProgramRun run = Windowed("--host --level 3 --port 0 --seconds 5 --screen-width 640 --screen-height 360"
+  // down: the sky fills the top of the picture, the grass the bottom, the character the middle
+  // (in third person: the first-person view hides the own body).
+  const ProgramRun run = Windowed("--host --level 3 --port 0 --view third --seconds 5 --screen-width 640 --screen-height 360"
                                   " --camera-follow Player --camera-at 0,2.2,-3.5,0,12 --screenshot " + path);
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -129,37 +202,11 @@ TEST_F(RenderTest, TheTestLevelSeenFromBehindTheHostsCharacterShowsSkyGrassAndTh
   ASSERT_TRUE(Image::LoadPng(path, image, error)) << error;
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 360);
-
-  const json level = Asset("scenes/testlevel.json");
-  const json survivor = Asset("templates/characters/Survivor.json");
-  const Color sky = ColorOf(Component(level, "Environment", "RenderEnvironment"), "skyColor");
-  const Color grass = ColorOf(Component(level, "Ground", "MeshRenderer"), "color");
-  const Color jacket = ColorOf(Component(survivor, "Torso", "MeshRenderer"), "color");
-
-  // The top rows are the sky's colour exactly: the clear colour, no fog, nothing drawn.
-  const Color32 skyPixel = sky.ToColor32();
-  int skyMisses = 0;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const Color32 p = image.At(x, y);
-      skyMisses += std::abs(p.r - skyPixel.r) > 2 || std::abs(p.g - skyPixel.g) > 2 || std::abs(p.b - skyPixel.b) > 2;
-    }
-  EXPECT_EQ(skyMisses, 0) << "top left " << image.At(0, 0) << ", sky " << skyPixel;
-
-  // The bottom rows are lit grass, from corner to corner.
-  for (int x : {0, image.width / 4, image.width / 2, 3 * image.width / 4, image.width - 1})
-    EXPECT_TRUE(SameShares(image.At(x, image.height - 2), grass, 0.04f)) << "x " << x << ": " << image.At(x, image.height - 2);
-
+  ExpectSkyAboveGrassBelow(image);
   // The jacket's colour is in the middle of the picture, and nowhere near the edges.
-  int centre = 0, edges = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      if (!SameShares(image.At(x, y), jacket, 0.05f)) continue;
-      const bool middle = std::abs(x - image.width / 2) < image.width / 8 && std::abs(y - image.height / 2) < image.height / 4;
-      (middle ? centre : edges) += 1;
-    }
-  EXPECT_GT(centre, 300) << "the character's jacket near the centre";
-  EXPECT_EQ(edges, 0) << "nothing else in the level wears it";
+  const JacketPixels jacket = CountJacket(image, 3.0f / 8, 1.0f / 4, 5.0f / 8, 3.0f / 4);
+  EXPECT_GT(jacket.inside, 300) << "the character's jacket near the centre";
+  EXPECT_EQ(jacket.outside, 0) << "nothing else in the level wears it";
 }
 
 TEST_F(RenderTest, WindowFlagsThatCannotWorkAreRefusedWithTheReason) {
@@ -170,6 +217,8 @@ TEST_F(RenderTest, WindowFlagsThatCannotWorkAreRefusedWithTheReason) {
   const Case cases[] = {
       {"--headless --screenshot shot.png", "excludes"},
       {"--headless --fullscreen", "excludes"},
+      {"--headless --menu", "excludes"},
+      {"--view sideways", "--view"},
       {"--vsync sometimes", "--vsync"},
       {"--camera-at 1,2,3", "X,Y,Z,YAW,PITCH"},
       {"--camera-at 1,2,3,4,five", "X,Y,Z,YAW,PITCH"},

@@ -15,17 +15,20 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "game/GameComponents.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/Ladder.h"
 #include "game/characters/MovingPlatform.h"
+#include "game/characters/PlayerView.h"
 #include "game/core/CharacterManager.h"
 #include "game/core/GameManager.h"
+#include "game/ui/Text3D.h"
 
 namespace corvel::test {
 namespace {
@@ -53,7 +56,7 @@ protected:
 
   void SetUp() override {
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
-    for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json",
+    for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json", "templates/ui/NameTag.json",
                              "templates/Managers.json", "templates/network/PlayerConnector.json",
                              "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json"})
       net.assets[path] = SourceAsset(path);
@@ -135,11 +138,24 @@ TEST_F(TestLevelTest, LevelAndSurvivorLoadCleanlyWithEveryPart) {
     Transform* child = root.transform().Find(part);
     ASSERT_NE(child, nullptr) << part;
     EXPECT_EQ(child->gameObject().Layer(), kHitboxLayer) << part;
-    EXPECT_NE(child->gameObject().GetComponent<Renderer>(), nullptr) << part;
+    // What is seen is a child of its own, so that first person can hide it and keep the hitbox.
+    EXPECT_EQ(child->gameObject().GetComponent<Renderer>(), nullptr) << part;
+    EXPECT_NE(child->gameObject().GetComponentInChildren<Renderer>(), nullptr) << part;
     auto* hitbox = child->gameObject().GetComponent<Collider>();
     ASSERT_NE(hitbox, nullptr) << part;
     EXPECT_TRUE(hitbox->isTrigger) << part << ": leaves movement to the capsule";
   }
+  const auto* view = root.GetComponent<PlayerView>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->PlayerObjects.size(), 6u) << "every part is hidden from inside";
+  for (const Ref<GameObject>& model : view->PlayerObjects) {
+    ASSERT_TRUE(model);
+    EXPECT_NE(model->GetComponent<Renderer>(), nullptr) << model->Name();
+    EXPECT_EQ(model->GetComponent<Collider>(), nullptr) << model->Name() << ": hiding it keeps the hitboxes";
+  }
+  net.Frames(1);
+  ASSERT_NE(survivor->nameTag.Get(), nullptr) << "a name tag above the head, made when it starts";
+  EXPECT_NE(survivor->nameTag->GetComponent<TextMesh>(), nullptr);
   Transform* camera = root.transform().Find("FPSCamera");
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->LocalPosition(), Vector3(0, 1.5f, 0));

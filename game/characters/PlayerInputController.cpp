@@ -21,8 +21,10 @@ FPSController* PlayerInputController::LocalController() {
 void PlayerInputController::Update() {
   const GameManager* game = Corvel::Get().gameManager.Get();
   if (game && game->IsPlaying && Input::GetKeyDown(KeyCode::Escape)) {
-    // Toggling the "InGameMenu" panel and pausing the advert display arrive with the panels and
-    // the host bridge.
+    // Until the "InGameMenu" panel exists, Escape does to the pointer what opening and closing
+    // it will: frees it, and locks it again. Pausing the advert display arrives with the host
+    // bridge.
+    MouseLock::SetMouseLocked(!MouseLock::MouseLocked());
   }
 
   FPSController* fps = LocalController();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/input/Cursor.h"
 #include "engine/input/OnScreenControls.h"
 #include "game/characters/JoystickHandle.h"
 #include "game/characters/MobileController.h"
@@ -85,7 +86,8 @@ TEST(PlayerInputControllerTest, ActionKeysAskTheirActionsOnceAndCheckingRunsEver
       {KeyCode::B, {"SwithSideView"}},
       {KeyCode::R, {"Reload"}},
       {KeyCode::C, {"Sit"}},
-      // The panels and the in-game menu are not here yet: nothing reaches the character.
+      // The panels and the in-game menu are not here yet: nothing reaches the character (Escape
+      // frees the pointer, below).
       {KeyCode::Tab, {}},
       {KeyCode::M, {}},
       {KeyCode::Escape, {}},
@@ -99,6 +101,22 @@ TEST(PlayerInputControllerTest, ActionKeysAskTheirActionsOnceAndCheckingRunsEver
     EXPECT_EQ(w.fps->Actions(), c.actions);
     EXPECT_EQ(w.fps->Calls("Checking").size(), 6u);
   }
+}
+
+TEST(PlayerInputControllerTest, EscapeFreesThePointerAndLocksItAgainOnlyWhilePlaying) {
+  KeyboardWorld w;
+  ASSERT_TRUE(MouseLock::MouseLocked()) << "the spawned character locked it";
+  for (bool locked : {false, true}) {
+    w.script->TapKey(w.NextFrame(), KeyCode::Escape);
+    w.Frames(2);
+    EXPECT_EQ(MouseLock::MouseLocked(), locked);
+    EXPECT_EQ(Cursor::Get().lockState, locked ? CursorLockMode::Locked : CursorLockMode::None);
+    EXPECT_EQ(Cursor::Get().visible, !locked);
+  }
+  w.World().FindObjectOfType<GameManager>()->IsPlaying = false;
+  w.script->TapKey(w.NextFrame(), KeyCode::Escape);
+  w.Frames(2);
+  EXPECT_TRUE(MouseLock::MouseLocked()) << "no level, no toggle";
 }
 
 TEST(PlayerInputControllerTest, FireButtonsReportTheHoldAndThePressEveryFrame) {

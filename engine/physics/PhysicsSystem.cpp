@@ -885,6 +885,11 @@ void PhysicsSystem::Remove(Rigidbody& body) {
 
 void PhysicsSystem::SyncTransforms() { impl_->Sync(); }
 
+void PhysicsSystem::CollectColliders(std::vector<Collider*>& out) const {
+  out.clear();
+  for (const auto& [id, slot] : impl_->colliderSlots) out.push_back(impl_->colliders[slot].collider);
+}
+
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                             uint32_t layerMask, QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> hits = impl_->Ray(origin, direction, maxDistance, layerMask, triggers);

@@ -63,6 +63,8 @@ public:
   void Remove(Collider& collider);
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
+  // The registered colliders (enabled, on active objects), by instance id: for the debug outlines.
+  void CollectColliders(std::vector<Collider*>& out) const;
 
   // Hands Bullet every change made by code since the last step or query.
   void SyncTransforms();

@@ -18,5 +18,11 @@ void RenderRegistry::Add(MeshRenderer* renderer) { AddOnce(renderers_, renderer)
 void RenderRegistry::Remove(MeshRenderer* renderer) { std::erase(renderers_, renderer); }
 void RenderRegistry::Add(Light* light) { AddOnce(lights_, light); }
 void RenderRegistry::Remove(Light* light) { std::erase(lights_, light); }
+void RenderRegistry::Add(LineRenderer* renderer) { AddOnce(lineRenderers_, renderer); }
+void RenderRegistry::Remove(LineRenderer* renderer) { std::erase(lineRenderers_, renderer); }
+void RenderRegistry::Add(TextMesh* text) { AddOnce(texts_, text); }
+void RenderRegistry::Remove(TextMesh* text) { std::erase(texts_, text); }
+void RenderRegistry::Add(ParticleSystem* particles) { AddOnce(particleSystems_, particles); }
+void RenderRegistry::Remove(ParticleSystem* particles) { std::erase(particleSystems_, particles); }
 
 }  // namespace corvel

@@ -93,6 +93,7 @@ void RenderSystem::DrawFrame(World& world) {
   lastDraws_ = 0;
   lastCulled_ = 0;
   const std::vector<Camera*> cameras = Camera::AllDrawing();
+  lines_.Collect(world);
   if (cameras.empty()) {
     // Nothing to place (a dedicated server): the frame still goes out, empty.
     backend_->BeginFrame(width, height);
@@ -120,7 +121,6 @@ void RenderSystem::DrawFrame(World& world) {
     candidates_.push_back(c);
   }
 
-  lines_.Collect(world);
   sprites_.Collect(world);
   const SpriteAtlas atlas = sprites_.Atlas();
 
@@ -158,8 +158,8 @@ void RenderSystem::DrawFrame(World& world) {
     }
     lastDraws_ += static_cast<int>(draws_.size());
     backend_->DrawView(view, draws_);
-    backend_->DrawLines(view, lines_.Lines());
-    sprites_.ForView(view.cameraPosition, camera->cullingMask, viewSprites_);
+    backend_->DrawLines(view, lines_.ForView(camera->cullingMask));
+    sprites_.ForView(view.cameraPosition, camera->transform().Rotation(), camera->cullingMask, viewSprites_);
     backend_->DrawSprites(view, viewSprites_, atlas);
   }
   backend_->EndFrame();

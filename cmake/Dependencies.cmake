@@ -12,6 +12,9 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Dear ImGui is a static library with its SDL2 and OpenGL 3 backends inside. Its FreeType builder
+# is inside too but nothing we call pulls it in, so FreeType is not linked.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # The sound generator writes its music loop as Ogg Vorbis (libvorbis-dev comes with SDL2_mixer's).
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 

@@ -14,12 +14,16 @@
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/GuiSystem.h"
+#include "engine/ui/ImGuiBackend.h"
 
 namespace corvel {
 
 WindowLoop::WindowLoop(World& world, Window& window) : world_(world), window_(window) {}
 
 WindowLoop::~WindowLoop() {
+  // ImGui goes while the window's context is still there.
+  if (ActiveImGui()) world_.GetSystem<GuiSystem>()->SetBackend(nullptr);
   for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
 }
 
@@ -27,6 +31,10 @@ bool WindowLoop::Attach(std::string& error) {
   auto backend = GlRenderBackend::Create(error);
   if (!backend) return false;
   RenderSystem::Of(world_).SetBackend(std::move(backend));
+  auto gui = ImGuiBackend::Create(window_.Handle(), error);
+  if (!gui) return false;
+  gui->SetWindows([this] { overlay_.Draw(world_); });
+  GuiSystem::Of(world_).SetBackend(std::move(gui));
   input_ = &InputSystem::Of(world_).AddSource(std::make_unique<SdlInputSource>());
   UpdateScreenSize();
   return true;
@@ -50,7 +58,16 @@ bool WindowLoop::SaveScreenshot(const std::string& path, std::string& error) {
   return image.SavePng(path, error);
 }
 
+ImGuiBackend* WindowLoop::ActiveImGui() const {
+  GuiSystem* system = world_.GetSystem<GuiSystem>();
+  return system ? dynamic_cast<ImGuiBackend*>(&system->Backend()) : nullptr;
+}
+
 bool WindowLoop::BeforeFrame(World&) {
+  // From one frame's start to the next: everything the frame cost, waits included.
+  const auto now = std::chrono::steady_clock::now();
+  if (lastFrame_) overlay_.AddFrameTime(std::chrono::duration<float>(now - *lastFrame_).count());
+  lastFrame_ = now;
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
   ApplyCursor();
@@ -72,6 +89,7 @@ void WindowLoop::Handle(const SDL_Event& event) {
       const SDL_Scancode key = event.key.keysym.scancode;
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       if (!event.key.repeat && (key == SDL_SCANCODE_F11 || (alt && key == SDL_SCANCODE_RETURN))) window_.ToggleFullscreen();
+      if (!event.key.repeat && key == SDL_SCANCODE_F3) overlay_.Toggle();
       break;
     }
     // Controllers send their buttons and sticks only once opened; SDL announces those already
@@ -88,7 +106,27 @@ void WindowLoop::Handle(const SDL_Event& event) {
     default:
       break;
   }
+  if (ImGuiBackend* gui = ActiveImGui()) {
+    gui->ProcessEvent(event);
+    if (!GameGets(event, *gui)) return;
+  }
   if (input_) input_->Feed(event);
+}
+
+bool WindowLoop::GameGets(const SDL_Event& event, const ImGuiBackend& gui) const {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+      return !gui.WantsKeyboard();
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+      // A locked pointer steers the game; ImGui's windows are not under it.
+      return cursor_.lockState == CursorLockMode::Locked || !gui.WantsMouse();
+    default:
+      return true;
+  }
 }
 
 void WindowLoop::ApplyCursor() {

@@ -1,13 +1,19 @@
 #pragma once
 // Runs a world in a window. Each frame, before the step, it polls SDL's events: every one goes to
 // the world's input (an SdlInputSource), a resize updates the Screen, F11 or Alt+Enter toggles
-// fullscreen, closing the window quits; the cursor's lock and visibility are applied. The step
-// draws through the OpenGL backend; after it the frame is presented. Without a target frame rate
-// the frame limiter leaves pacing to v-sync, or paces to the display's refresh rate without it.
+// fullscreen, F3 shows or hides the developer overlay, closing the window quits; the cursor's
+// lock and visibility are applied. Every event goes to ImGui too; the game's input does not get
+// presses and pointer moves that ImGui takes for one of its widgets (releases always reach it, so
+// no key stays held). The step draws the world through the OpenGL backend, then the interface
+// through ImGui; after it the frame is presented. Without a target frame rate the frame limiter
+// leaves pacing to v-sync, or paces to the display's refresh rate without it.
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/app/DevOverlay.h"
 #include "engine/app/MainLoop.h"
 #include "engine/input/Cursor.h"
 
@@ -16,18 +22,21 @@ typedef struct _SDL_GameController SDL_GameController;
 
 namespace corvel {
 
+class ImGuiBackend;
 class SdlInputSource;
 class Window;
 
 class WindowLoop final : public FrameHooks {
 public:
   WindowLoop(World& world, Window& window);
+  // Takes the ImGui backend back from the world (its overlay hook points here); the window must
+  // still be open.
   ~WindowLoop() override;
   WindowLoop(const WindowLoop&) = delete;
   WindowLoop& operator=(const WindowLoop&) = delete;
 
-  // Gives the world the window's size, its OpenGL backend and its input. False, with `error`,
-  // when the backend cannot be made.
+  // Gives the world the window's size, its OpenGL backend, its ImGui backend and its input.
+  // False, with `error`, when a backend cannot be made.
   bool Attach(std::string& error);
   // Runs until a limit or a quit; returns the application's exit code.
   int Run(MainLoopOptions options);
@@ -37,8 +46,14 @@ public:
   bool BeforeFrame(World& world) override;
   void AfterFrame(World& world) override;
 
+  DevOverlay& Overlay() { return overlay_; }
+
 private:
+  // The world's GUI backend while it is the ImGui one this loop gave it.
+  ImGuiBackend* ActiveImGui() const;
   void Handle(const SDL_Event& event);
+  // False for a press or pointer move that ImGui takes for itself.
+  bool GameGets(const SDL_Event& event, const ImGuiBackend& gui) const;
   void ApplyCursor();
   void UpdateScreenSize();
 
@@ -50,6 +65,8 @@ private:
   // What was last applied to SDL; the first frame applies whatever the world says.
   bool cursorApplied_ = false;
   Cursor cursor_;
+  DevOverlay overlay_;
+  std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 //   OnEnable    each time it becomes enabled on an active object
 //   Start       once, before its first Update and after every Awake of that frame
 //   FixedUpdate each fixed step; Update and LateUpdate each frame
+//   OnGUI       once per drawn frame, after the world's render (immediate-mode overlays)
 //   OnDisable   each time it stops being enabled and active
 //   OnDestroy   at the end of the frame it was destroyed in (only if it had woken)
 // Handlers run only on live, enabled components of objects active in the hierarchy.
@@ -82,6 +83,7 @@ public:
   virtual void FixedUpdate() {}
   virtual void Update() {}
   virtual void LateUpdate() {}
+  virtual void OnGUI() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}

@@ -25,6 +25,7 @@ struct ComponentType {
   bool hasUpdate = false;
   bool hasFixedUpdate = false;
   bool hasLateUpdate = false;
+  bool hasOnGUI = false;
 
   template <class T>
   static const ComponentType& Of();
@@ -39,6 +40,8 @@ template <class T>
 constexpr bool OverridesFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
 template <class T>
 constexpr bool OverridesLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+template <class T>
+constexpr bool OverridesOnGUI = !std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>;
 }  // namespace detail
 
 // Per-class metadata, built on first use and immutable afterwards (like a vtable).
@@ -54,6 +57,7 @@ const ComponentType& ComponentType::Of() {
     t.hasUpdate = detail::OverridesUpdate<T>;
     t.hasFixedUpdate = detail::OverridesFixedUpdate<T>;
     t.hasLateUpdate = detail::OverridesLateUpdate<T>;
+    t.hasOnGUI = detail::OverridesOnGUI<T>;
     return t;
   }();
   return type;

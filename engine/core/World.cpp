@@ -82,6 +82,7 @@ void World::Register(Component& c) {
   if (c.type_->hasUpdate) updaters_.push_back(&c);
   if (c.type_->hasFixedUpdate) fixedUpdaters_.push_back(&c);
   if (c.type_->hasLateUpdate) lateUpdaters_.push_back(&c);
+  if (c.type_->hasOnGUI) guiUpdaters_.push_back(&c);
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
@@ -311,6 +312,7 @@ void World::FlushDestroyed() {
   std::erase_if(updaters_, doomed);
   std::erase_if(fixedUpdaters_, doomed);
   std::erase_if(lateUpdaters_, doomed);
+  std::erase_if(guiUpdaters_, doomed);
 
   for (Component* c : doomedComponents) {
     GameObject* owner = c->gameObject_;
@@ -428,6 +430,16 @@ void World::RunLateUpdates() {
   for (size_t i = 0; i < count; ++i) {
     Component* c = lateUpdaters_[i];
     if (c->started_ && Runs(c)) Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
+  }
+}
+
+void World::RunGUI() {
+  if (shutDown_) return;
+  Scope scope(*this);
+  const size_t count = guiUpdaters_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = guiUpdaters_[i];
+    if (c->started_ && Runs(c)) Guarded(*c, "OnGUI", [&] { c->OnGUI(); });
   }
 }
 

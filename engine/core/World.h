@@ -82,6 +82,9 @@ public:
 
   // Runs one frame of `unscaledDelta` real seconds.
   void Step(float unscaledDelta);
+  // The interface pass: OnGUI on every started, running component that overrides it. The GUI
+  // system calls it once per drawn frame, after the world's render.
+  void RunGUI();
   // True while Step runs.
   bool InStep() const { return inStep_; }
   // Set while the world shuts down: OnApplicationQuit has run and objects are going.
@@ -190,7 +193,7 @@ private:
   std::vector<std::unique_ptr<GameObject>> prototypes_;
   std::map<std::string, GameObject*, std::less<>> templates_;
   std::vector<std::string> loadingTemplates_;
-  std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
+  std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_, guiUpdaters_;
   std::vector<Ref<Component>> startQueue_;
   std::vector<GameObject*> destroyedObjects_;
   std::vector<Component*> destroyedComponents_;

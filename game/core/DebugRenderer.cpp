@@ -2,6 +2,7 @@
 
 #include "engine/app/Screen.h"
 #include "engine/core/World.h"
+#include "engine/ui/Gui.h"
 
 namespace corvel {
 
@@ -17,6 +18,8 @@ void DebugRenderer::OnDisable() {
   world().Logs().Unsubscribe(logToken_);
   logToken_ = 0;
 }
+
+void DebugRenderer::OnGUI() { world().Service<Gui>().Label(LabelText()); }
 
 void DebugRenderer::HandleLog(const LogEntry& entry) {
   std::string text = Str("\n [", LogKindName(entry.level), "] : ", entry.message);

@@ -1,5 +1,6 @@
 #pragma once
-// An on-screen copy of its world's log, as many entries as fit the screen height.
+// An on-screen copy of its world's log, as many entries as fit the screen height, drawn each frame
+// as one label.
 
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,7 @@ public:
   void OnEnable() override;
   void Start() override;
   void OnDisable() override;
+  void OnGUI() override;
 
   // The text drawn each frame as one label: every entry, oldest first.
   const std::string& LabelText() const { return log_; }

@@ -3,6 +3,7 @@
 #include "engine/app/Screen.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "engine/ui/Gui.h"
 
 namespace corvel {
 
@@ -15,6 +16,8 @@ void ServerLog::Fields(FieldVisitor& v) {
 }
 
 void ServerLog::Start() { world().Service<InstanceSlot>().value = this; }
+
+void ServerLog::OnGUI() { world().Service<Gui>().Label(LabelText()); }
 
 void ServerLog::Log(const std::string& text) {
   logQueue_.push_back(text);

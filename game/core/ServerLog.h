@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen server overlay: a header and the latest connection events, as many as fit the
-// screen height.
+// screen height, drawn each frame as one label.
 
 #include <deque>
 #include <string>
@@ -22,6 +22,7 @@ public:
 
   void Fields(FieldVisitor& v) override;
   void Start() override;
+  void OnGUI() override;
 
   void Log(const std::string& text);
   // What the overlay draws each frame: the header, a line break, the shown text.

@@ -1,5 +1,5 @@
 // The server overlay and the debug log overlay: their line formats, how many lines they keep for
-// the screen height, and whose log they show.
+// the screen height, whose log they show, and the one label each draws every frame.
 
 #include "CoreFixture.h"
 
@@ -8,6 +8,8 @@
 #include "engine/app/Screen.h"
 #include "engine/core/World.h"
 #include "game/core/DebugRenderer.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/GuiSystem.h"
 #include "game/core/ServerLog.h"
 
 namespace corvel::test {
@@ -120,6 +122,41 @@ TEST_F(LogOverlayTest, DebugRendererHearsOnlyItsOwnWorldAndOnlyWhileEnabled) {
   world.Destroy(&debug->gameObject());
   Frames(1);
   LogInfo("after it went");  // must not reach the destroyed overlay
+}
+
+TEST_F(LogOverlayTest, EachOverlayDrawsItsWholeTextAsOneLabelEveryFrame) {
+  GuiSystem::Of(world);
+  auto labels = [this] {
+    std::vector<std::string> texts;
+    for (const GuiLabel& label : world.Service<Gui>().Labels()) texts.push_back(label.text);
+    return texts;
+  };
+  ServerLog* server = AddOverlay<ServerLog>();
+  server->headerLog = "Server";
+  Frames(1);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Server\n"})) << "the header and its line break before any line";
+
+  server->Log("client 1 connected");
+  server->Log("客户端 2 已连接");
+  for (int frame = 0; frame < 2; ++frame) {
+    Frames(1);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Server\nclient 1 connected\n客户端 2 已连接\n"})) << frame;
+  }
+
+  DebugRenderer* debug = AddOverlay<DebugRenderer>();
+  LogWarning("careful");
+  Frames(1);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Server\nclient 1 connected\n客户端 2 已连接\n",
+                                                "\n [Warning] : careful\n [Log] : Debug Renderer enabled."}))
+      << "its first frame already shows what its start logged";
+  LogError("bad");
+  server->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(labels(),
+            (std::vector<std::string>{"\n [Warning] : careful\n [Log] : Debug Renderer enabled.\n [Error] : bad"}));
+  debug->SetEnabled(false);
+  Frames(1);
+  EXPECT_TRUE(labels().empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Frame cost with 50 characters in view (the Survivor's six body parts each, 300 mesh renderers,
-// on a ground box, under a sun with fog), through the null backend and through the OpenGL one in
+// Frame cost with 50 characters in view (the Survivor's six body parts and a name tag each, 300
+// mesh renderers and 450 glyphs, on a ground box, under a sun with fog), through the null backend and through the OpenGL one in
 // an offscreen window (Mesa's software rasteriser here: a GPU makes the GL figure smaller). A GL
 // frame includes the present and a finish, so that the rasteriser's threads are done before the
 // next frame is timed. The last benchmark alternates the two on identical worlds and reports
@@ -36,18 +36,27 @@ constexpr int kCharacters = 50;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// The Survivor's body as the game ships it, without its game components: only what draws.
+// Only what draws of a template's tree: positions and mesh renderers, children kept.
+nlohmann::json Drawn(const nlohmann::json& node) {
+  nlohmann::json out = {{"name", node.value("name", "")},
+                        {"position", node.value("position", nlohmann::json::array({0, 0, 0}))},
+                        {"components", nlohmann::json::array()},
+                        {"children", nlohmann::json::array()}};
+  for (const auto& c : node.value("components", nlohmann::json::array()))
+    if (c.value("type", "") == "MeshRenderer") out["components"].push_back(c);
+  for (const auto& child : node.value("children", nlohmann::json::array())) out["children"].push_back(Drawn(child));
+  return out;
+}
+
+// The Survivor's body as the game ships it, without its game components, and a name tag above it
+// as the other players' characters wear one.
 std::string BodyTemplate() {
   std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/templates/characters/Survivor.json");
-  nlohmann::json survivor = nlohmann::json::parse(in);
-  nlohmann::json body = {{"name", "Body"}, {"children", nlohmann::json::array()}};
-  for (const auto& child : survivor["children"]) {
-    nlohmann::json part = {{"name", child["name"]}, {"position", child.value("position", nlohmann::json::array({0, 0, 0}))},
-                           {"components", nlohmann::json::array()}};
-    for (const auto& c : child.value("components", nlohmann::json::array()))
-      if (c.value("type", "") == "MeshRenderer") part["components"].push_back(c);
-    body["children"].push_back(part);
-  }
+  nlohmann::json body = Drawn(nlohmann::json::parse(in));
+  body["name"] = "Body";
+  body["children"].push_back({{"name", "NameTag"},
+                              {"position", {0, 2.1, 0}},
+                              {"components", {{{"type", "TextMesh"}, {"text", "Player 12"}, {"size", 0.22}}}}});
   return body.dump();
 }
 
@@ -91,6 +100,7 @@ public:
 
   void Frame() { world.Step(1.0f / 60.0f); }
   int Draws() { return RenderSystem::Of(world).LastDraws(); }
+  int Sprites() { return RenderSystem::Of(world).LastSprites(); }
 
   World world;
 };
@@ -131,6 +141,7 @@ void BM_Frame50CharactersNull(benchmark::State& state) {
   crowd.Frame();
   for (auto _ : state) crowd.Frame();
   state.counters["draws"] = crowd.Draws();
+  state.counters["sprites"] = crowd.Sprites();
 }
 BENCHMARK(BM_Frame50CharactersNull)->Unit(benchmark::kMicrosecond);
 
@@ -151,6 +162,7 @@ void BM_Frame50CharactersGl(benchmark::State& state) {
     glFinish();
   }
   state.counters["draws"] = crowd.Draws();
+  state.counters["sprites"] = crowd.Sprites();
 }
 BENCHMARK(BM_Frame50CharactersGl)->Arg(kHeight)->Arg(180)->Unit(benchmark::kMicrosecond);
 
@@ -186,6 +198,7 @@ void BM_Frame50CharactersGlOverNull(benchmark::State& state) {
     state.counters["gl_over_null"] = glSeconds / nullSeconds;
   }
   state.counters["draws"] = gl.Draws();
+  state.counters["sprites"] = gl.Sprites();
 }
 BENCHMARK(BM_Frame50CharactersGlOverNull)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

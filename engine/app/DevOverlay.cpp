@@ -47,7 +47,7 @@ void DevOverlay::Draw(World& world) {
     ImGui::PlotLines("##frames", frameMs_.data(), count_, offset, "frame ms", 0.0f, top, ImVec2(260, 60));
     ImGui::Text("%.2f ms avg  %.2f ms max  %.0f FPS", stats.averageMs, stats.maxMs, stats.fps);
     if (const RenderSystem* render = world.GetSystem<RenderSystem>())
-      ImGui::Text("draws %d  culled %d", render->LastDraws(), render->LastCulled());
+      ImGui::Text("draws %d  culled %d  sprites %d", render->LastDraws(), render->LastCulled(), render->LastSprites());
     ImGui::Text("objects %zu", world.AllObjects(true).size());
     ImGui::Checkbox("Colliders", &world.Service<DebugDraw>().showColliders);
   }

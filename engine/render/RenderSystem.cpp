@@ -92,6 +92,7 @@ void RenderSystem::DrawFrame(World& world) {
 
   lastDraws_ = 0;
   lastCulled_ = 0;
+  lastSprites_ = 0;
   const std::vector<Camera*> cameras = Camera::AllDrawing();
   lines_.Collect(world);
   if (cameras.empty()) {
@@ -160,6 +161,7 @@ void RenderSystem::DrawFrame(World& world) {
     backend_->DrawView(view, draws_);
     backend_->DrawLines(view, lines_.ForView(camera->cullingMask));
     sprites_.ForView(view.cameraPosition, camera->transform().Rotation(), camera->cullingMask, viewSprites_);
+    lastSprites_ += static_cast<int>(viewSprites_.size());
     backend_->DrawSprites(view, viewSprites_, atlas);
   }
   backend_->EndFrame();

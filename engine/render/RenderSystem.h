@@ -37,6 +37,8 @@ public:
   // outside its view (counted once per camera).
   int LastDraws() const { return lastDraws_; }
   int LastCulled() const { return lastCulled_; }
+  // Sprites (particles, glyphs) handed to the backend in the last frame, over every camera.
+  int LastSprites() const { return lastSprites_; }
 
   void Render(World& world) override;
   // Lets go of the backend while the window that holds its context is still there.
@@ -59,6 +61,7 @@ private:
   std::vector<SpriteDraw> viewSprites_;
   int lastDraws_ = 0;
   int lastCulled_ = 0;
+  int lastSprites_ = 0;
 };
 
 }  // namespace corvel

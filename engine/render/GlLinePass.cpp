@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlProgram.h"
 
 namespace corvel {
 namespace {
@@ -32,18 +33,6 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-bool Compile(GLuint shader, const char* source, std::string& error) {
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return true;
-  char log[1024] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  error = log;
-  return false;
-}
-
 }  // namespace
 
 GlLinePass::~GlLinePass() {
@@ -54,24 +43,8 @@ GlLinePass::~GlLinePass() {
 
 bool GlLinePass::Build() {
   std::string error;
-  const GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
-  const bool compiled = Compile(vs, kVertexShader, error) && Compile(fs, kFragmentShader, error);
-  GLint linked = 0;
-  if (compiled) {
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      char log[1024] = {};
-      glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-      error = log;
-    }
-  }
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  if (!compiled || !linked) {
+  program_ = GlProgram::Build(kVertexShader, kFragmentShader, error);
+  if (!program_) {
     LogError(Str("GL line pass: the shader does not build, lines are not drawn: ", error));
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/render/GlProgram.h"
 #include "engine/render/Image.h"
 
 namespace corvel {
@@ -27,41 +28,22 @@ void main() {
 }
 )";
 
+// Fog() is GlProgram::kFogGlsl, appended.
 constexpr const char* kFragmentShader = R"(#version 330 core
 uniform vec4 uColor;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPosition;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform float uFogDensity;
 in vec3 vWorldPosition;
 in vec3 vNormal;
 out vec4 fragColor;
+vec3 Fog(vec3 color, vec3 worldPosition);
 void main() {
   vec3 n = normalize(vNormal);
   vec3 lit = uColor.rgb * (uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0));
-  float d = distance(vWorldPosition, uCameraPosition);
-  float keep = 1.0;
-  if (uFogMode == 1) keep = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-  else if (uFogMode == 2) keep = exp(-uFogDensity * d);
-  fragColor = vec4(mix(uFogColor, lit, keep), uColor.a);
+  fragColor = vec4(Fog(lit, vWorldPosition), uColor.a);
 }
 )";
-
-bool Compile(GLuint shader, const char* source, std::string& error) {
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return true;
-  char log[1024] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  error = std::string("shader: ") + log;
-  return false;
-}
 
 // The inverse transpose of the model's upper 3x3, which keeps normals perpendicular to surfaces
 // under non-uniform scale: its columns are the cross products of the model's columns over the
@@ -91,23 +73,11 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string& error) {
 }
 
 bool GlRenderBackend::Build(std::string& error) {
-  const GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
-  const bool compiled = Compile(vs, kVertexShader, error) && Compile(fs, kFragmentShader, error);
-  if (compiled) {
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-  }
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  if (!compiled) return false;
-  GLint linked = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
+  const std::string fragment = std::string(kFragmentShader) + GlProgram::kFogGlsl;
+  GlProgram::Stage failedAt = GlProgram::Stage::Compile;
+  program_ = GlProgram::Build(kVertexShader, fragment.c_str(), error, &failedAt);
+  if (!program_) {
+    error = (failedAt == GlProgram::Stage::Link ? "shader link: " : "shader: ") + error;
     return false;
   }
   auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };

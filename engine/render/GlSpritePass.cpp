@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/Image.h"
 
 namespace corvel {
@@ -28,40 +29,21 @@ void main() {
 }
 )";
 
-// The fog is the mesh shader's, so that a sprite fades into it like the meshes around it.
+// Fog() is GlProgram::kFogGlsl, appended: the mesh shader's, so that a sprite fades into the fog
+// like the meshes around it.
 constexpr const char* kFragmentShader = R"(#version 330 core
 uniform sampler2D uAtlas;
-uniform vec3 uCameraPosition;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform float uFogDensity;
 in vec3 vWorldPosition;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
+vec3 Fog(vec3 color, vec3 worldPosition);
 void main() {
   float alpha = texture(uAtlas, vUv).r * vColor.a;
   if (alpha <= 0.0) discard;
-  float d = distance(vWorldPosition, uCameraPosition);
-  float keep = 1.0;
-  if (uFogMode == 1) keep = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-  else if (uFogMode == 2) keep = exp(-uFogDensity * d);
-  fragColor = vec4(mix(uFogColor, vColor.rgb, keep), alpha);
+  fragColor = vec4(Fog(vColor.rgb, vWorldPosition), alpha);
 }
 )";
-
-bool Compile(GLuint shader, const char* source, std::string& error) {
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return true;
-  char log[1024] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  error = log;
-  return false;
-}
 
 }  // namespace
 
@@ -74,24 +56,9 @@ GlSpritePass::~GlSpritePass() {
 
 bool GlSpritePass::Build() {
   std::string error;
-  const GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
-  const bool compiled = Compile(vs, kVertexShader, error) && Compile(fs, kFragmentShader, error);
-  GLint linked = 0;
-  if (compiled) {
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      char log[1024] = {};
-      glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-      error = log;
-    }
-  }
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  if (!compiled || !linked) {
+  const std::string fragment = std::string(kFragmentShader) + GlProgram::kFogGlsl;
+  program_ = GlProgram::Build(kVertexShader, fragment.c_str(), error);
+  if (!program_) {
     LogError(Str("GL sprite pass: the shader does not build, sprites are not drawn: ", error));
     return false;
   }

@@ -4,6 +4,7 @@
 // an offscreen window (SDL's offscreen driver); skips when this machine cannot make an OpenGL
 // context at all.
 
+#include "support/OffscreenWindow.h"
 #include "support/WorldFixture.h"
 
 #include <cstdlib>
@@ -57,13 +58,8 @@ public:
 class DevOverlayTest : public WorldFixture {
 protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings settings;
-    settings.width = 480;
-    settings.height = 270;
-    settings.vsync = false;
     std::string error;
-    window = Window::Open(settings, error);
+    window = OpenOffscreenWindow(480, 270, error);
     if (!window) GTEST_SKIP() << "no OpenGL context on this machine: " << error;
     loop = std::make_unique<WindowLoop>(world, *window);
     ASSERT_TRUE(loop->Attach(error)) << error;

@@ -2,6 +2,7 @@
 // the window's size, SDL's events reach the input, F11 and Alt+Enter toggle fullscreen, closing
 // ends the loop with a quit. Skips when this machine cannot make an OpenGL context at all.
 
+#include "support/OffscreenWindow.h"
 #include "support/WorldFixture.h"
 
 #include <cstdlib>
@@ -34,13 +35,8 @@ SDL_Event Key(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE, Uint8 repe
 class WindowLoopTest : public WorldFixture {
 protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings settings;
-    settings.width = 160;
-    settings.height = 90;
-    settings.vsync = false;
     std::string error;
-    window = Window::Open(settings, error);
+    window = OpenOffscreenWindow(160, 90, error);
     if (!window) GTEST_SKIP() << "no OpenGL context on this machine: " << error;
     loop = std::make_unique<WindowLoop>(world, *window);
     ASSERT_TRUE(loop->Attach(error)) << error;

@@ -2,20 +2,16 @@
 // lands, the depth of the view's meshes hiding it, the depth it leaves for what is drawn after,
 // and a batch larger than any before. Skips when this machine cannot make an OpenGL 3.3 context.
 
-#include "support/WorldFixture.h"
+#include "support/GlWorldFixture.h"
 
 #include <cstdlib>
 
-#include "engine/app/Screen.h"
-#include "engine/app/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Image.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystem.h"
 
 namespace corvel::test {
 namespace {
@@ -27,31 +23,11 @@ bool IsRed(Color32 c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 bool IsGreen(Color32 c) { return c.g > 200 && c.r < 60 && c.b < 60; }
 bool IsBlue(Color32 c) { return c.b > 200 && c.r < 60 && c.g < 60; }
 
-class GlLinePassTest : public WorldFixture {
+class GlLinePassTest : public GlWorldFixture<kWidth, kHeight> {
 protected:
-  static void SetUpTestSuite() {
-    // An explicit choice (x11 under Xvfb) stays.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.vsync = false;
-    window_ = Window::Open(settings, windowError_).release();
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!window_) GTEST_SKIP() << "no OpenGL context on this machine: " << windowError_;
-    RegisterRenderComponents(world.Registry());
-    std::string error;
-    auto backend = GlRenderBackend::Create(error);
-    ASSERT_TRUE(backend) << error;
-    gl = backend.get();
-    RenderSystem::Of(world).SetBackend(std::move(backend));
-    world.Service<Screen>() = {kWidth, kHeight};
+    GlWorldFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Meshes in their flat colour, unlit.
     world.Service<RenderSettings>().ambientLight = Color::White();
   }
@@ -86,12 +62,6 @@ protected:
   static bool RedOnRow(const Image& image, int x) {
     return IsRed(image.At(x, kHeight / 2 - 1)) || IsRed(image.At(x, kHeight / 2));
   }
-
-  GlRenderBackend* gl = nullptr;
-
-private:
-  static inline Window* window_ = nullptr;
-  static inline std::string windowError_;
 };
 
 TEST_F(GlLinePassTest, ALineShowsOnItsPathAndNowhereElse) {

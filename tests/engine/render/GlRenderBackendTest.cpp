@@ -3,18 +3,15 @@
 // formulas, which way is right and up, outward faces, depth, and cameras drawn over each other.
 // Skips when this machine cannot make an OpenGL 3.3 context at all.
 
-#include "support/WorldFixture.h"
+#include "support/GlWorldFixture.h"
 
 #include <cstdlib>
 
-#include "engine/app/Screen.h"
-#include "engine/app/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 
@@ -31,31 +28,11 @@ constexpr int kHeight = 64;
   return ::testing::AssertionFailure() << "pixel " << actual << " is not within " << tolerance << " of " << e;
 }
 
-class GlRenderBackendTest : public WorldFixture {
+class GlRenderBackendTest : public GlWorldFixture<kWidth, kHeight> {
 protected:
-  static void SetUpTestSuite() {
-    // An explicit choice (x11 under Xvfb) stays.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.vsync = false;
-    window_ = Window::Open(settings, windowError_).release();
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!window_) GTEST_SKIP() << "no OpenGL context on this machine: " << windowError_;
-    RegisterRenderComponents(world.Registry());
-    std::string error;
-    auto backend = GlRenderBackend::Create(error);
-    ASSERT_TRUE(backend) << error;
-    gl = backend.get();
-    RenderSystem::Of(world).SetBackend(std::move(backend));
-    world.Service<Screen>() = {kWidth, kHeight};
+    GlWorldFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     RenderSettings& settings = world.Service<RenderSettings>();
     settings.skyColor = {0.1f, 0.3f, 0.9f, 1};
     settings.ambientLight = {0.2f, 0.2f, 0.2f, 1};
@@ -96,11 +73,6 @@ protected:
   static Color32 Centre(const Image& image) { return image.At(image.width / 2, image.height / 2); }
   static Color32 Corner(const Image& image) { return image.At(0, 0); }
 
-  GlRenderBackend* gl = nullptr;
-
-private:
-  static inline Window* window_ = nullptr;
-  static inline std::string windowError_;
 };
 
 TEST_F(GlRenderBackendTest, SurfacesTakeAmbientPlusTheSunByTheCosineOfItsAngle) {

@@ -3,12 +3,10 @@
 // leaves to the mesh pass, and the atlas uploaded only when it changes. Skips when this machine
 // cannot make an OpenGL 3.3 context at all.
 
-#include "support/WorldFixture.h"
+#include "support/GlWorldFixture.h"
 
 #include <cstdlib>
 
-#include "engine/app/Screen.h"
-#include "engine/app/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/GlSpritePass.h"
@@ -16,9 +14,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
 
 namespace corvel::test {
@@ -37,30 +33,11 @@ constexpr int kHeight = 64;
 
 int Brightness(Color32 c) { return std::max({c.r, c.g, c.b}); }
 
-class GlSpritePassTest : public WorldFixture {
+class GlSpritePassTest : public GlWorldFixture<kWidth, kHeight> {
 protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.vsync = false;
-    window_ = Window::Open(settings, windowError_).release();
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    if (!window_) GTEST_SKIP() << "no OpenGL context on this machine: " << windowError_;
-    RegisterRenderComponents(world.Registry());
-    std::string error;
-    auto backend = GlRenderBackend::Create(error);
-    ASSERT_TRUE(backend) << error;
-    gl = backend.get();
-    RenderSystem::Of(world).SetBackend(std::move(backend));
-    world.Service<Screen>() = {kWidth, kHeight};
+    GlWorldFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     world.Service<RenderSettings>().ambientLight = Color::White();
     GameObject* go = world.CreateGameObject("camera");
     go->transform().SetPosition({0, 0, -3});
@@ -100,12 +77,7 @@ protected:
   }
   static Color32 Centre(const Image& image) { return image.At(kWidth / 2, kHeight / 2); }
 
-  GlRenderBackend* gl = nullptr;
   Camera* camera = nullptr;
-
-private:
-  static inline Window* window_ = nullptr;
-  static inline std::string windowError_;
 };
 
 TEST_F(GlSpritePassTest, AWhiteDotBrightensTheMiddleOfABlackViewAndFadesToItsRim) {

@@ -18,6 +18,7 @@
 #include "engine/app/Window.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ImGuiBackend.h"
+#include "support/OffscreenWindow.h"
 
 namespace corvel::test {
 namespace {
@@ -27,14 +28,7 @@ constexpr int kHeight = 120;
 
 class ImGuiBackendTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.vsync = false;
-    window_ = Window::Open(settings, windowError_).release();
-  }
+  static void SetUpTestSuite() { window_ = OpenOffscreenWindow(kWidth, kHeight, windowError_).release(); }
   static void TearDownTestSuite() {
     delete window_;
     window_ = nullptr;

@@ -63,6 +63,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--password", session.password, "Password of a private room (hosting or joining)");
   app.add_option("--view", session.view, "The own character's first view: first, third or free")
       ->check(CLI::IsMember({"first", "third", "free"}));
+  app.add_flag("--log-overlay", out.logOverlay, "Draw the development log over the game")->excludes(headless);
   app.add_flag("--menu", out.menu, "Windowed: start at the title and menu instead of a single-player match")
       ->excludes(headless);
   auto* list = app.add_flag("--list", session.list, "List the match-maker's rooms, then quit")->excludes(host);

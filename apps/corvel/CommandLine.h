@@ -43,6 +43,8 @@ struct CommandLine {
   bool headless = false;
   // Windowed: the title and menu scenes instead of a single-player match.
   bool menu = false;
+  // Windowed: the development log drawn over the game.
+  bool logOverlay = false;
   // The window (ignored when headless).
   bool fullscreen = false;
   bool vsync = true;

@@ -23,6 +23,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
+#include "game/core/DebugRenderer.h"
 #include "game/locale/LanguageManager.h"
 
 namespace {
@@ -130,6 +131,11 @@ int main(int argc, char** argv) {
       }
     }
     if (cli.cameraAt) AddDebugCamera(world, cli);
+    if (cli.logOverlay) {
+      GameObject* log = world.CreateGameObject("DebugRenderer");
+      log->AddComponent<DebugRenderer>();
+      world.DontDestroyOnLoad(log);
+    }
     if (cli.session.Any()) {
       GameObject* driver = world.CreateGameObject("SessionDriver");
       driver->AddComponent<SessionDriver>()->options = cli.session;

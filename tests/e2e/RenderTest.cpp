@@ -209,6 +209,13 @@ TEST_F(RenderTest, TheDebugCameraFollowsTheCharacterFromBehind) {
   EXPECT_EQ(jacket.outside, 0) << "nothing else in the level wears it";
 }
 
+TEST_F(RenderTest, TheLogOverlayComesUpWithTheGame) {
+  const ProgramRun run = Windowed("--log-overlay --frames 30");
+  if (skipped) GTEST_SKIP() << skipReason;
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Debug Renderer enabled."), std::string::npos) << run.output;
+}
+
 TEST_F(RenderTest, WindowFlagsThatCannotWorkAreRefusedWithTheReason) {
   struct Case {
     const char* flags;
@@ -218,6 +225,7 @@ TEST_F(RenderTest, WindowFlagsThatCannotWorkAreRefusedWithTheReason) {
       {"--headless --screenshot shot.png", "excludes"},
       {"--headless --fullscreen", "excludes"},
       {"--headless --menu", "excludes"},
+      {"--headless --log-overlay", "excludes"},
       {"--view sideways", "--view"},
       {"--vsync sometimes", "--vsync"},
       {"--camera-at 1,2,3", "X,Y,Z,YAW,PITCH"},

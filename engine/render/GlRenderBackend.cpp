@@ -12,38 +12,44 @@ namespace corvel {
 
 namespace {
 
+// Per instance: the model matrix in locations 2-5, the normal matrix in 6-8, the colour in 9.
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec3 vWorldPosition;
 out vec3 vNormal;
+flat out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorldPosition = world.xyz;
-  vNormal = uNormal * aNormal;
+  vNormal = aNormalMatrix * aNormal;
+  vColor = aColor;
   gl_Position = uViewProjection * world;
 }
 )";
 
 // Fog() is GlProgram::kFogGlsl, appended.
 constexpr const char* kFragmentShader = R"(#version 330 core
-uniform vec4 uColor;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 in vec3 vWorldPosition;
 in vec3 vNormal;
+flat in vec4 vColor;
 out vec4 fragColor;
 vec3 Fog(vec3 color, vec3 worldPosition);
 void main() {
   vec3 n = normalize(vNormal);
-  vec3 lit = uColor.rgb * (uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0));
-  fragColor = vec4(Fog(lit, vWorldPosition), uColor.a);
+  vec3 lit = vColor.rgb * (uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0));
+  fragColor = vec4(Fog(lit, vWorldPosition), vColor.a);
 }
 )";
+
+constexpr GLuint kModelAttribute = 2, kNormalAttribute = 6, kColorAttribute = 9;
 
 // The inverse transpose of the model's upper 3x3, which keeps normals perpendicular to surfaces
 // under non-uniform scale: its columns are the cross products of the model's columns over the
@@ -81,9 +87,9 @@ bool GlRenderBackend::Build(std::string& error) {
     return false;
   }
   auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-  u_ = {at("uModel"),      at("uNormal"),     at("uViewProjection"), at("uColor"),
-        at("uSunDirection"), at("uSunColor"), at("uAmbient"),        at("uCameraPosition"),
-        at("uFogMode"),    at("uFogColor"),   at("uFogRange"),       at("uFogDensity")};
+  u_ = {at("uViewProjection"), at("uSunDirection"), at("uSunColor"), at("uAmbient"), at("uCameraPosition"),
+        at("uFogMode"),        at("uFogColor"),     at("uFogRange"), at("uFogDensity")};
+  glGenBuffers(1, &instanceVbo_);
   return true;
 }
 
@@ -93,7 +99,19 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &mesh.vbo);
     glDeleteBuffers(1, &mesh.ibo);
   }
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (program_) glDeleteProgram(program_);
+}
+
+void GlRenderBackend::PointInstances(size_t first) {
+  const auto at = [&](size_t offset) { return reinterpret_cast<const void*>(first * sizeof(Instance) + offset); };
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+  for (GLuint c = 0; c < 3; ++c)
+    glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+  glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
 }
 
 const GlRenderBackend::GpuMesh& GlRenderBackend::MeshFor(MeshKey key) {
@@ -117,6 +135,12 @@ const GlRenderBackend::GpuMesh& GlRenderBackend::MeshFor(MeshKey key) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (GLuint a = kModelAttribute; a <= kColorAttribute; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  PointInstances(0);
   gpu.indexCount = static_cast<int>(mesh.indices.size());
   return gpu;
 }
@@ -144,6 +168,42 @@ void GlRenderBackend::DrawView(const RenderView& view, std::span<const DrawCall>
   }
   if (draws.empty()) return;
 
+  order_.resize(draws.size());
+  for (size_t i = 0; i < draws.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](uint32_t a, uint32_t b) { return draws[a].mesh.Packed() < draws[b].mesh.Packed(); });
+
+  instances_.clear();
+  groups_.clear();
+  for (uint32_t index : order_) {
+    const DrawCall& d = draws[index];
+    Instance instance;
+    if (!NormalMatrix(d.model, instance.normal)) continue;
+    std::copy_n(d.model.m, 16, instance.model);
+    instance.color[0] = d.color.r;
+    instance.color[1] = d.color.g;
+    instance.color[2] = d.color.b;
+    instance.color[3] = d.color.a;
+    if (groups_.empty() || groups_.back().mesh != d.mesh) groups_.push_back({d.mesh, 0, 0, instances_.size(), 0});
+    ++groups_.back().count;
+    instances_.push_back(instance);
+  }
+  if (instances_.empty()) return;
+  // Building a mesh binds its own buffers, so every mesh exists before the instances go up.
+  for (Group& g : groups_) {
+    const GpuMesh& mesh = MeshFor(g.mesh);
+    g.vao = mesh.vao;
+    g.indexCount = mesh.indexCount;
+  }
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  // A fresh store each view (the driver hands out new memory rather than wait for the last
+  // view's draws to finish reading the old one); it grows by doubling.
+  while (instanceCapacity_ < instances_.size())
+    instanceCapacity_ = instanceCapacity_ ? instanceCapacity_ * 2 : kFirstInstances;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
+
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
@@ -163,28 +223,14 @@ void GlRenderBackend::DrawView(const RenderView& view, std::span<const DrawCall>
   glUniform2f(u_.fogRange, l.fogStart, l.fogEnd);
   glUniform1f(u_.fogDensity, l.fogDensity);
 
-  order_.resize(draws.size());
-  for (size_t i = 0; i < draws.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order_.begin(), order_.end(),
-                   [&](uint32_t a, uint32_t b) { return draws[a].mesh.Packed() < draws[b].mesh.Packed(); });
-
-  uint32_t bound = ~0u;
-  const GpuMesh* mesh = nullptr;
-  for (uint32_t index : order_) {
-    const DrawCall& d = draws[index];
-    float normal[9];
-    if (!NormalMatrix(d.model, normal)) continue;
-    if (d.mesh.Packed() != bound) {
-      mesh = &MeshFor(d.mesh);
-      glBindVertexArray(mesh->vao);
-      bound = d.mesh.Packed();
-    }
-    glUniformMatrix4fv(u_.model, 1, GL_FALSE, d.model.m);
-    glUniformMatrix3fv(u_.normal, 1, GL_FALSE, normal);
-    glUniform4f(u_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  // GL 3.3 has no base instance: each group's attributes point at its first instance instead.
+  for (const Group& g : groups_) {
+    glBindVertexArray(g.vao);
+    PointInstances(g.first);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.count));
   }
   glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void GlRenderBackend::DrawLines(const RenderView& view, std::span<const LineDraw> lines) {

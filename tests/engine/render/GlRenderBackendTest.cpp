@@ -5,7 +5,9 @@
 
 #include "support/GlWorldFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
@@ -73,6 +75,21 @@ protected:
   static Color32 Centre(const Image& image) { return image.At(image.width / 2, image.height / 2); }
   static Color32 Corner(const Image& image) { return image.At(0, 0); }
 
+  // Straight into the backend: with the identity for view and projection the world is clip space,
+  // an orthographic view along +z, so a draw lands where its model puts it.
+  static RenderView FlatView(const Color& clear, const Color& ambient) {
+    RenderView view;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.clear = clear;
+    view.lighting.ambient = ambient;
+    return view;
+  }
+  Image Read() {
+    Image image;
+    EXPECT_TRUE(gl->ReadPixels(image));
+    return image;
+  }
 };
 
 TEST_F(GlRenderBackendTest, SurfacesTakeAmbientPlusTheSunByTheCosineOfItsAngle) {
@@ -199,6 +216,126 @@ TEST_F(GlRenderBackendTest, NearerSurfacesWinAndLaterCamerasDrawOverEarlierOnes)
   image = Shot();
   EXPECT_TRUE(Near(Centre(image), Color::Yellow())) << "the later camera clears over the earlier one";
   EXPECT_EQ(gl->CachedMeshes(), 1u) << "one box mesh for every box";
+}
+
+// Draws of one mesh go out together, each with its own model and colour; the mesh kinds are
+// interleaved so that their runs start part-way through the instances, some draws are flattened
+// (skipped, their neighbours unmoved), and there are more draws than the first instance buffer.
+TEST_F(GlRenderBackendTest, EveryDrawKeepsItsOwnPlaceAndColourWhenDrawsOfAMeshGoTogether) {
+  constexpr int kCell = 4, kColumns = kWidth / kCell, kRows = kHeight / kCell;
+  static_assert(kColumns * kRows > static_cast<int>(GlRenderBackend::kFirstInstances));
+  const MeshKind kinds[] = {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder};
+  const Color clear{0, 0, 1, 1};
+  struct Cell {
+    DrawCall draw;
+    bool flat;
+    int x, y;  // the pixel checked, rows from the top
+  };
+  // Cell i is 2.4 pixels across, turned and skewed its own way about its centre; no two colours
+  // are alike and none is the clear colour. Translucent ones show unblended.
+  auto cell = [&](int i, bool inverted) {
+    const int c = i % kColumns, r = i / kColumns;
+    const Vector3 centre{-1 + static_cast<float>(2 * c + 1) / kColumns, -1 + static_cast<float>(2 * r + 1) / kRows, 0};
+    const Vector3 pixel{2.0f / kWidth, 2.0f / kHeight, 1};
+    const bool flat = i % 7 == 3;
+    Cell out;
+    out.draw.mesh = MeshKey{kinds[i % 3]};
+    out.draw.model = Matrix4x4::Translate(centre) * Matrix4x4::Scale(pixel) *
+                     Matrix4x4::Rotate(Quaternion::Euler(0, 0, static_cast<float>(i * 23 % 90))) *
+                     Matrix4x4::Scale({2.4f, 2.4f, flat ? 0.0f : 0.1f});
+    const float red = static_cast<float>(c) / (kColumns - 1);
+    const float green = static_cast<float>(r) / (kRows - 1), blue = 0.25f * static_cast<float>(i % 3 + 1);
+    out.draw.color = {inverted ? 1 - red : red, green, blue, i % 2 ? 0.4f : 1.0f};
+    out.flat = flat;
+    out.x = c * kCell + 1;
+    out.y = kHeight - 1 - (r * kCell + 1);
+    return out;
+  };
+  auto check = [&](const Image& image, const std::vector<Cell>& cells, const char* frame) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const Cell& c = cells[i];
+      const Color want = c.flat ? clear : c.draw.color;
+      EXPECT_TRUE(Near(image.At(c.x, c.y), want)) << frame << ", draw " << i << (c.flat ? " (flattened)" : "");
+    }
+  };
+  auto draws = [](const std::vector<Cell>& cells, auto keep) {
+    std::vector<DrawCall> out;
+    for (size_t i = 0; i < cells.size(); ++i)
+      if (keep(i)) out.push_back(cells[i].draw);
+    return out;
+  };
+
+  std::vector<Cell> cells, inverted;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    cells.push_back(cell(i, false));
+    inverted.push_back(cell(i, true));
+  }
+  const RenderView view = FlatView(clear, Color::White());
+
+  // A few draws first, so that the buffer has to grow under the full set.
+  gl->BeginFrame(kWidth, kHeight);
+  gl->DrawView(view, draws(cells, [](size_t i) { return i < 10; }));
+  gl->EndFrame();
+  gl->BeginFrame(kWidth, kHeight);
+  gl->DrawView(view, draws(cells, [](size_t) { return true; }));
+  gl->EndFrame();
+  check(Read(), cells, "every cell");
+
+  // Two views in one frame, each rewriting the instances: the even cells in the first, the odd
+  // ones, recoloured, in the second, drawn over it without a colour clear.
+  RenderView over = view;
+  over.clearColor = false;
+  std::vector<Cell> both = cells;
+  for (size_t i = 1; i < both.size(); i += 2) both[i] = inverted[i];
+  gl->BeginFrame(kWidth, kHeight);
+  gl->DrawView(view, draws(cells, [](size_t i) { return i % 2 == 0; }));
+  gl->DrawView(over, draws(inverted, [](size_t i) { return i % 2 == 1; }));
+  gl->EndFrame();
+  check(Read(), both, "two views");
+}
+
+// Each draw's normals go through its own normal matrix: walls turned their own ways, some under
+// a non-uniform scale applied after the turn (a skew), under a sun from the side.
+TEST_F(GlRenderBackendTest, EveryDrawIsLitThroughItsOwnNormalMatrix) {
+  const Color albedo{0.9f, 0.6f, 0.3f, 1};
+  RenderView view = FlatView(Color::Black(), {0.2f, 0.2f, 0.2f, 1});
+  view.lighting.sunDirection = Vector3{0.4f, -0.5f, 0.75f}.Normalized();
+  view.lighting.sunColor = {0.6f, 0.6f, 0.6f, 1};
+  struct Case {
+    Vector3 euler;
+    Vector3 skew;  // scales the world after the turn
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {1, 1, 1}},      {{0, 40, 0}, {1, 1, 1}},     {{0, -40, 0}, {1, 1, 1}},    {{30, 0, 0}, {1, 1, 1}},
+      {{0, 35, 0}, {1.6f, 1, 1}}, {{-25, 20, 0}, {1, 0.5f, 1}}, {{20, -30, 0}, {0.6f, 1, 1}}, {{0, 0, 0}, {2, 0.5f, 1}},
+  };
+  constexpr int kColumns = 4;
+  std::vector<DrawCall> draws;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+    DrawCall d;
+    d.model = Matrix4x4::Translate({-0.75f + 0.5f * column, 0.5f - row * 1.0f, 0}) * Matrix4x4::Scale(c.skew) *
+              Matrix4x4::Rotate(Quaternion::Euler(c.euler)) * Matrix4x4::Scale({0.25f, 0.4f, 0.02f});
+    d.color = albedo;
+    draws.push_back(d);
+  }
+  gl->BeginFrame(kWidth, kHeight);
+  gl->DrawView(view, draws);
+  gl->EndFrame();
+  const Image image = Read();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    // The face towards the viewer looks along -z before the turn; a scale k of the world takes
+    // normals by 1/k.
+    const Vector3 turned = Quaternion::Euler(c.euler) * Vector3{0, 0, -1};
+    const Vector3 normal = Vector3{turned.x / c.skew.x, turned.y / c.skew.y, turned.z / c.skew.z}.Normalized();
+    const float facing = std::max(Vector3::Dot(normal, -view.lighting.sunDirection), 0.0f);
+    const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+    const Color32 pixel =
+        image.At(column * kWidth / kColumns + kWidth / (2 * kColumns), row * kHeight / 2 + kHeight / 4);
+    EXPECT_TRUE(Near(pixel, albedo * (0.2f + 0.6f * facing))) << "wall " << i << ", facing " << facing;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "engine/anim/AnimatorController.h"
 
-#include <array>
-#include <utility>
-
+#include "engine/core/EnumNames.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 
@@ -10,32 +8,14 @@ namespace corvel {
 
 namespace {
 
-template <class E, size_t N>
-void VisitByName(FieldVisitor& v, std::string_view name, E& value, const std::array<std::pair<E, std::string_view>, N>& names) {
-  std::string text;
-  for (const auto& [e, n] : names)
-    if (e == value) text = n;
-  v.String(name, text);
-  if (!v.IsReading()) return;
-  for (const auto& [e, n] : names) {
-    if (n == text) {
-      value = e;
-      return;
-    }
-  }
-  std::string known;
-  for (const auto& [e, n] : names) known += Str(known.empty() ? "" : ", ", n);
-  LogWarning(Str("Field '", name, "': unknown value '", text, "' (one of ", known, "); keeping ", ToString(value)));
-}
-
-constexpr std::array<std::pair<AnimatorParameterType, std::string_view>, 4> kParameterTypes{{
+constexpr EnumNames<AnimatorParameterType, 4> kParameterTypes{{
     {AnimatorParameterType::Float, "Float"},
     {AnimatorParameterType::Int, "Int"},
     {AnimatorParameterType::Bool, "Bool"},
     {AnimatorParameterType::Trigger, "Trigger"},
 }};
 
-constexpr std::array<std::pair<AnimatorConditionMode, std::string_view>, 6> kConditionModes{{
+constexpr EnumNames<AnimatorConditionMode, 6> kConditionModes{{
     {AnimatorConditionMode::True, "True"},
     {AnimatorConditionMode::False, "False"},
     {AnimatorConditionMode::Greater, "Greater"},
@@ -44,29 +24,22 @@ constexpr std::array<std::pair<AnimatorConditionMode, std::string_view>, 6> kCon
     {AnimatorConditionMode::NotEquals, "NotEquals"},
 }};
 
-constexpr std::array<std::pair<AnimationEventArgument, std::string_view>, 4> kEventArguments{{
+constexpr EnumNames<AnimationEventArgument, 4> kEventArguments{{
     {AnimationEventArgument::None, "None"},
     {AnimationEventArgument::Int, "Int"},
     {AnimationEventArgument::Float, "Float"},
     {AnimationEventArgument::String, "String"},
 }};
 
-template <class E, size_t N>
-std::string_view NameOf(E value, const std::array<std::pair<E, std::string_view>, N>& names) {
-  for (const auto& [e, n] : names)
-    if (e == value) return n;
-  return "?";
-}
-
 }  // namespace
 
-std::string_view ToString(AnimatorParameterType type) { return NameOf(type, kParameterTypes); }
-std::string_view ToString(AnimatorConditionMode mode) { return NameOf(mode, kConditionModes); }
-std::string_view ToString(AnimationEventArgument argument) { return NameOf(argument, kEventArguments); }
+std::string_view ToString(AnimatorParameterType type) { return EnumName(type, kParameterTypes); }
+std::string_view ToString(AnimatorConditionMode mode) { return EnumName(mode, kConditionModes); }
+std::string_view ToString(AnimationEventArgument argument) { return EnumName(argument, kEventArguments); }
 
-void Visit(FieldVisitor& v, std::string_view name, AnimatorParameterType& value) { VisitByName(v, name, value, kParameterTypes); }
-void Visit(FieldVisitor& v, std::string_view name, AnimatorConditionMode& value) { VisitByName(v, name, value, kConditionModes); }
-void Visit(FieldVisitor& v, std::string_view name, AnimationEventArgument& value) { VisitByName(v, name, value, kEventArguments); }
+void Visit(FieldVisitor& v, std::string_view name, AnimatorParameterType& value) { VisitEnumByName(v, name, value, kParameterTypes); }
+void Visit(FieldVisitor& v, std::string_view name, AnimatorConditionMode& value) { VisitEnumByName(v, name, value, kConditionModes); }
+void Visit(FieldVisitor& v, std::string_view name, AnimationEventArgument& value) { VisitEnumByName(v, name, value, kEventArguments); }
 
 void AnimatorParameter::Fields(FieldVisitor& v) {
   v("name", name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -15,7 +16,7 @@ namespace corvel {
 
 namespace {
 
-constexpr std::array<std::pair<CameraClearFlags, std::string_view>, 4> kClearNames{{
+constexpr EnumNames<CameraClearFlags, 4> kClearNames{{
     {CameraClearFlags::Sky, "Sky"},
     {CameraClearFlags::SolidColor, "SolidColor"},
     {CameraClearFlags::Depth, "Depth"},
@@ -24,24 +25,10 @@ constexpr std::array<std::pair<CameraClearFlags, std::string_view>, 4> kClearNam
 
 }  // namespace
 
-std::string_view ToString(CameraClearFlags flags) {
-  for (const auto& [f, n] : kClearNames)
-    if (f == flags) return n;
-  return "?";
-}
+std::string_view ToString(CameraClearFlags flags) { return EnumName(flags, kClearNames); }
 
 void Visit(FieldVisitor& v, std::string_view name, CameraClearFlags& flags) {
-  std::string text(ToString(flags));
-  v.String(name, text);
-  if (!v.IsReading()) return;
-  for (const auto& [f, n] : kClearNames) {
-    if (n == text) {
-      flags = f;
-      return;
-    }
-  }
-  LogWarning(Str("Field '", name, "': unknown clear flags '", text, "' (Sky, SolidColor, Depth or Nothing); keeping ",
-                 ToString(flags)));
+  VisitEnumByName(v, name, flags, kClearNames, "clear flags");
 }
 
 void Camera::Fields(FieldVisitor& v) {

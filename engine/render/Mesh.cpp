@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
@@ -14,7 +15,7 @@ namespace corvel {
 
 namespace {
 
-constexpr std::array<std::pair<MeshKind, std::string_view>, 6> kKindNames{{
+constexpr EnumNames<MeshKind, 6> kKindNames{{
     {MeshKind::Box, "Box"},
     {MeshKind::Sphere, "Sphere"},
     {MeshKind::Capsule, "Capsule"},
@@ -126,24 +127,10 @@ void AddCapRing(std::vector<ProfilePoint>& profile, float centre, bool up, bool 
 
 }  // namespace
 
-std::string_view ToString(MeshKind kind) {
-  for (const auto& [k, n] : kKindNames)
-    if (k == kind) return n;
-  return "?";
-}
+std::string_view ToString(MeshKind kind) { return EnumName(kind, kKindNames); }
 
 void Visit(FieldVisitor& v, std::string_view name, MeshKind& kind) {
-  std::string text(ToString(kind));
-  v.String(name, text);
-  if (!v.IsReading()) return;
-  for (const auto& [k, n] : kKindNames) {
-    if (n == text) {
-      kind = k;
-      return;
-    }
-  }
-  LogWarning(Str("Field '", name, "': unknown mesh '", text, "' (Box, Sphere, Capsule, Cylinder, Cone or Plane); keeping ",
-                 ToString(kind)));
+  VisitEnumByName(v, name, kind, kKindNames, "mesh");
 }
 
 MeshKey Mesh::Fit(MeshKind kind, const Vector3& size, Vector3& meshScale) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -13,16 +14,15 @@
 
 namespace corvel {
 
-std::string_view ToString(ParticleSpace space) { return space == ParticleSpace::Local ? "Local" : "World"; }
+namespace {
 
-void Visit(FieldVisitor& v, std::string_view name, ParticleSpace& space) {
-  std::string text(ToString(space));
-  v.String(name, text);
-  if (!v.IsReading()) return;
-  if (text == "World") space = ParticleSpace::World;
-  else if (text == "Local") space = ParticleSpace::Local;
-  else LogWarning(Str("Field '", name, "': unknown value '", text, "' (World or Local); keeping ", ToString(space)));
-}
+constexpr EnumNames<ParticleSpace, 2> kSpaceNames{{{ParticleSpace::World, "World"}, {ParticleSpace::Local, "Local"}}};
+
+}  // namespace
+
+std::string_view ToString(ParticleSpace space) { return EnumName(space, kSpaceNames); }
+
+void Visit(FieldVisitor& v, std::string_view name, ParticleSpace& space) { VisitEnumByName(v, name, space, kSpaceNames); }
 
 void ParticleSystem::Fields(FieldVisitor& v) {
   Renderer::Fields(v);

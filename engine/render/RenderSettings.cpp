@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -12,7 +13,7 @@ namespace corvel {
 
 namespace {
 
-constexpr std::array<std::pair<FogMode, std::string_view>, 3> kFogNames{{
+constexpr EnumNames<FogMode, 3> kFogNames{{
     {FogMode::Off, "Off"},
     {FogMode::Linear, "Linear"},
     {FogMode::Exponential, "Exponential"},
@@ -20,23 +21,10 @@ constexpr std::array<std::pair<FogMode, std::string_view>, 3> kFogNames{{
 
 }  // namespace
 
-std::string_view ToString(FogMode mode) {
-  for (const auto& [m, n] : kFogNames)
-    if (m == mode) return n;
-  return "?";
-}
+std::string_view ToString(FogMode mode) { return EnumName(mode, kFogNames); }
 
 void Visit(FieldVisitor& v, std::string_view name, FogMode& mode) {
-  std::string text(ToString(mode));
-  v.String(name, text);
-  if (!v.IsReading()) return;
-  for (const auto& [m, n] : kFogNames) {
-    if (n == text) {
-      mode = m;
-      return;
-    }
-  }
-  LogWarning(Str("Field '", name, "': unknown fog mode '", text, "' (Off, Linear or Exponential); keeping ", ToString(mode)));
+  VisitEnumByName(v, name, mode, kFogNames, "fog mode");
 }
 
 void RenderSettings::Fields(FieldVisitor& v) {

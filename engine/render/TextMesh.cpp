@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -15,7 +16,7 @@ namespace corvel {
 
 namespace {
 
-constexpr std::array<std::pair<TextAnchor, std::string_view>, 9> kAnchorNames{{
+constexpr EnumNames<TextAnchor, 9> kAnchorNames{{
     {TextAnchor::UpperLeft, "UpperLeft"},
     {TextAnchor::UpperCenter, "UpperCenter"},
     {TextAnchor::UpperRight, "UpperRight"},
@@ -27,47 +28,22 @@ constexpr std::array<std::pair<TextAnchor, std::string_view>, 9> kAnchorNames{{
     {TextAnchor::LowerRight, "LowerRight"},
 }};
 
-constexpr std::array<std::pair<TextAlignment, std::string_view>, 3> kAlignmentNames{{
+constexpr EnumNames<TextAlignment, 3> kAlignmentNames{{
     {TextAlignment::Left, "Left"},
     {TextAlignment::Center, "Center"},
     {TextAlignment::Right, "Right"},
 }};
-
-template <class E, size_t N>
-std::string_view NameOf(E value, const std::array<std::pair<E, std::string_view>, N>& names) {
-  for (const auto& [e, n] : names)
-    if (e == value) return n;
-  return names[0].second;
-}
-
-template <class E, size_t N>
-void VisitByName(FieldVisitor& v, std::string_view name, E& value,
-                 const std::array<std::pair<E, std::string_view>, N>& names) {
-  std::string text(NameOf(value, names));
-  v.String(name, text);
-  if (!v.IsReading()) return;
-  for (const auto& [e, n] : names) {
-    if (n == text) {
-      value = e;
-      return;
-    }
-  }
-  std::string known;
-  for (const auto& [e, n] : names) known += Str(known.empty() ? "" : ", ", n);
-  LogWarning(
-      Str("Field '", name, "': unknown value '", text, "' (one of ", known, "); keeping ", NameOf(value, names)));
-}
 
 // Control characters other than the line break take no room and draw nothing.
 bool Skipped(char32_t c) { return (c < 0x20 && c != '\n') || c == 0x7F; }
 
 }  // namespace
 
-std::string_view ToString(TextAnchor anchor) { return NameOf(anchor, kAnchorNames); }
-std::string_view ToString(TextAlignment alignment) { return NameOf(alignment, kAlignmentNames); }
-void Visit(FieldVisitor& v, std::string_view name, TextAnchor& anchor) { VisitByName(v, name, anchor, kAnchorNames); }
+std::string_view ToString(TextAnchor anchor) { return EnumName(anchor, kAnchorNames); }
+std::string_view ToString(TextAlignment alignment) { return EnumName(alignment, kAlignmentNames); }
+void Visit(FieldVisitor& v, std::string_view name, TextAnchor& anchor) { VisitEnumByName(v, name, anchor, kAnchorNames); }
 void Visit(FieldVisitor& v, std::string_view name, TextAlignment& alignment) {
-  VisitByName(v, name, alignment, kAlignmentNames);
+  VisitEnumByName(v, name, alignment, kAlignmentNames);
 }
 
 void TextMesh::Fields(FieldVisitor& v) {

@@ -8,6 +8,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "engine/net/NetworkServer.h"
+#include "engine/net/NetworkSystem.h"
 #include "engine/physics/CharacterController.h"
 #include "game/ui/Text3D.h"
 #include "game/characters/AIManager.h"
@@ -95,6 +97,20 @@ void CharacterSystem::NetOperations(net::NetOperationTable& t) {
   t.TargetRpc("TargetOnSpawned", &CharacterSystem::TargetOnSpawned);
   t.Command("CmdSendMessage", &CharacterSystem::CmdSendMessage);
   t.ClientRpc("RpcGotMessage", &CharacterSystem::RpcGotMessage);
+  t.Command("CmdAttackAnimation", &CharacterSystem::CmdAttackAnimation);
+  t.ClientRpc("RpcAttackAnimation", &CharacterSystem::RpcAttackAnimation);
+  t.Command("CmdattackTo", &CharacterSystem::CmdattackTo);
+  t.Command("CmddoDamage", &CharacterSystem::CmddoDamage);
+  t.ClientRpc("RpcdoDamage", &CharacterSystem::RpcdoDamage);
+  t.Command("CmddoDamagebyItemIndex", &CharacterSystem::CmddoDamagebyItemIndex);
+  t.ClientRpc("RpcdoDamagebyItemIndex", &CharacterSystem::RpcdoDamagebyItemIndex);
+  t.Command("CmddoOverlapDamage", &CharacterSystem::CmddoOverlapDamage);
+  t.ClientRpc("RpcdoOverlapDamage", &CharacterSystem::RpcdoOverlapDamage);
+  t.Command("CmdInteractive", &CharacterSystem::CmdInteractive);
+  t.Command("CmdDirectObjectInteractive", &CharacterSystem::CmdDirectObjectInteractive);
+  t.Command("CmdSaveCharacterData", &CharacterSystem::CmdSaveCharacterData);
+  t.Command("CmdGetSaveData", &CharacterSystem::CmdGetSaveData);
+  t.TargetRpc("TargetGetData", &CharacterSystem::TargetGetData);
 }
 
 void CharacterSystem::Awake() {
@@ -374,6 +390,369 @@ void CharacterSystem::Place(const Vector3& position) {
   rotationYSyncTmp = rotationYSync;
   previousPosition = position;
   sampleAcceptedAt_ = world().Time().Time();
+}
+
+// ---- Actions: attacks, shots, looking and using, stored data ---------------------------------
+
+namespace {
+
+// Reach of a strike's or shot's origin from position + DamageOffset: the first-person muzzle and
+// the third-person camera both sit within it.
+constexpr float kStrikeReach = 3;
+// Looking and using start at the camera: the eye, or the third-person camera about 2.2 m from it.
+const Vector3 kEyeOffset{0, 1.6f, 0};
+constexpr float kUseReach = 2.5f;
+// An object handed over from the inventory screens: the ground list shows what lies within 2 m.
+constexpr float kObjectReach = 3;
+// A character save (inventory, equipment, place and needs) is a few kilobytes at most.
+constexpr size_t kMaxSaveTextBytes = 32 * 1024;
+constexpr size_t kMaxSaveKeyBytes = 1024;
+constexpr char kSaveTextSeparator = '^';
+constexpr uint8_t kMeleeSeed = 1;
+
+}  // namespace
+
+bool CharacterSystem::Allowance::Take(float now) {
+  left = std::min(burst, left + (now - at) * perSecond);
+  at = now;
+  if (left < 1) return false;
+  left -= 1;
+  return true;
+}
+
+void CharacterSystem::AttackAnimation(int attacktype) {
+  AttackType = attacktype;
+  CmdAttackAnimation(static_cast<uint8_t>(attacktype));
+}
+
+void CharacterSystem::AttackAnimation() { CmdAttackAnimation(static_cast<uint8_t>(AttackType)); }
+
+void CharacterSystem::AttackTo(const Vector3& direction, uint8_t attacktype) { CmdattackTo(direction, attacktype); }
+
+void CharacterSystem::DoDamage() {
+  DoDamage(transform().Position() + DamageOffset, transform().Forward(), 1, 0, kMeleeSeed, Damage, DamageLength,
+           Penetrate, NetID, Team);
+}
+
+void CharacterSystem::DoDamage(const Vector3& origin, const Vector3& direction, uint8_t num, uint8_t spread,
+                               uint8_t seed, uint8_t damage, float distance, uint8_t penetrate, int id, uint8_t team) {
+  CmddoDamage(origin, direction, num, spread, seed, damage, distance, penetrate, id, team);
+}
+
+void CharacterSystem::DoDamageByItemIndex(const Vector3& origin, const Vector3& direction, int itemid, uint8_t seed) {
+  CmddoDamagebyItemIndex(origin, direction, itemid, seed);
+}
+
+void CharacterSystem::DoOverlapDamage(const Vector3& origin, const Vector3& direction, uint8_t damage, float distance,
+                                      float dot, int id, uint8_t team) {
+  if (TestOverlap({origin, direction, damage, distance, dot, id, team})) PlayDamageSound();
+  CmddoOverlapDamage(origin, direction, damage, distance, dot, id, team);
+}
+
+void CharacterSystem::PlayDamageSound() {
+  if (!Audiosource || DamageSound.empty()) return;
+  const int pick = world().Rand().Range(0, static_cast<int>(DamageSound.size()));
+  Audiosource->PlayOneShot(DamageSound[static_cast<size_t>(pick)]);
+}
+
+void CharacterSystem::Checking(const Vector3& origin, const Vector3& direction) { CheckRay(origin, direction); }
+
+void CharacterSystem::Interactive(const Vector3& origin, const Vector3& direction) {
+  if (!IsMine) return;
+  CmdInteractive(origin, direction);
+  ActivateLocalRay(origin, direction);
+}
+
+void CharacterSystem::Interactive(GameObject* target) {
+  if (!target) return;
+  if (net::NetworkIdentity* identity = target->GetComponent<net::NetworkIdentity>(); identity && identity->IsSpawned())
+    CmdDirectObjectInteractive(identity->netId());
+}
+
+std::string CharacterSystem::StoredDataKey() const {
+  return Str(UserID.Get(), "_", world().Scenes().ActiveSceneName(), "_", CharacterKey.Get(), "_", UserName.Get());
+}
+
+void CharacterSystem::SaveCharacterData(bool saveToHost) {
+  const std::string text = SaveText();
+  if (!saveToHost) return SaveLocally(text);
+  // Without a save store there is no text, and the host would write nothing anyway.
+  if (!text.empty()) CmdSaveCharacterData(text);
+}
+
+void CharacterSystem::LoadCharacterData(bool saveToHost) {
+  if (!IsMine) return;
+  const std::string key = StoredDataKey();
+  if (saveToHost) return CmdGetSaveData(key);
+  if (const std::optional<std::string> data = ReadLocalSave(key)) ApplySaveData(*data);
+}
+
+void CharacterSystem::RemoveCharacterData() {
+  if (IsServer()) DeleteSave();
+}
+
+void CharacterSystem::CmdAttackAnimation(uint8_t attacktype) {
+  if (SendCommand(&CharacterSystem::CmdAttackAnimation, "CmdAttackAnimation", attacktype)) return;
+  // Each one is a call to every client: a client may not ask for one every frame.
+  if (CommandSender() && !animationAllowance_.Take(world().Time().Time()))
+    return RefuseClaim("CmdAttackAnimation", "attack animations come too fast");
+  RpcAttackAnimation(attacktype);
+}
+
+void CharacterSystem::RpcAttackAnimation(uint8_t attacktype) {
+  if (SendRpc(&CharacterSystem::RpcAttackAnimation, "RpcAttackAnimation", attacktype)) return;
+  PlayAttackAnimation(true, attacktype);
+}
+
+void CharacterSystem::CmdattackTo(Vector3 direction, uint8_t attacktype) {
+  if (SendCommand(&CharacterSystem::CmdattackTo, "CmdattackTo", direction, attacktype)) return;
+  if (CommandSender() && !animationAllowance_.Take(world().Time().Time()))
+    return RefuseClaim("CmdattackTo", "attack animations come too fast");
+  PlayAttackAnimation(true, attacktype);
+}
+
+void CharacterSystem::CmddoDamage(Vector3 origin, Vector3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                                  uint8_t damage, float distance, uint8_t penetrate, int id, uint8_t team) {
+  if (SendCommand(&CharacterSystem::CmddoDamage, "CmddoDamage", origin, direction, num, spread, seed, damage, distance,
+                  penetrate, id, team))
+    return;
+  if (CommandSender()) {
+    // A client's own strike is the character's own: its identity and at most its own reach.
+    if (id != NetID || team != Team) return RefuseClaim("CmddoDamage", "a strike under another identity or team");
+    if (damage > Damage || distance > DamageLength || penetrate > Penetrate || num > 1 || spread != 0)
+      return RefuseClaim("CmddoDamage", "a strike beyond the character's own");
+    if (!StrikeAllowed("CmddoDamage", origin, direction, meleeAllowance_)) return;
+  }
+  RpcdoDamage(origin, direction, num, spread, seed, damage, distance, penetrate, id, team);
+}
+
+void CharacterSystem::RpcdoDamage(Vector3 origin, Vector3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                                  uint8_t damage, float distance, uint8_t penetrate, int id, uint8_t team) {
+  if (SendRpc(&CharacterSystem::RpcdoDamage, "RpcdoDamage", origin, direction, num, spread, seed, damage, distance,
+              penetrate, id, team))
+    return;
+  ReplayShot({origin, direction, num, spread, seed, damage, distance, penetrate, id, team});
+}
+
+void CharacterSystem::CmddoDamagebyItemIndex(Vector3 origin, Vector3 direction, int itemid, uint8_t seed) {
+  if (SendCommand(&CharacterSystem::CmddoDamagebyItemIndex, "CmddoDamagebyItemIndex", origin, direction, itemid, seed))
+    return;
+  if (CommandSender()) {
+    if (!HoldsWeapon(itemid)) return RefuseClaim("CmddoDamagebyItemIndex", "a shot from a weapon not in the hands");
+    if (!StrikeAllowed("CmddoDamagebyItemIndex", origin, direction, shotAllowance_)) return;
+  }
+  RpcdoDamagebyItemIndex(origin, direction, itemid, seed);
+}
+
+void CharacterSystem::RpcdoDamagebyItemIndex(Vector3 origin, Vector3 direction, int itemid, uint8_t seed) {
+  if (SendRpc(&CharacterSystem::RpcdoDamagebyItemIndex, "RpcdoDamagebyItemIndex", origin, direction, itemid, seed))
+    return;
+  std::optional<ShotParameters> shot = WeaponStatsOf(itemid);
+  if (!shot) return;
+  shot->origin = origin;
+  shot->direction = direction;
+  shot->seed = seed;
+  shot->id = NetID;
+  shot->team = Team;
+  ReplayShot(*shot);
+}
+
+void CharacterSystem::CmddoOverlapDamage(Vector3 origin, Vector3 direction, uint8_t damage, float distance, float dot,
+                                         int id, uint8_t team) {
+  if (SendCommand(&CharacterSystem::CmddoOverlapDamage, "CmddoOverlapDamage", origin, direction, damage, distance, dot,
+                  id, team))
+    return;
+  if (CommandSender()) {
+    if (id != NetID || team != Team) return RefuseClaim("CmddoOverlapDamage", "a strike under another identity or team");
+    if (damage > Damage || distance > DamageLength)
+      return RefuseClaim("CmddoOverlapDamage", "a strike beyond the character's own");
+    if (!StrikeAllowed("CmddoOverlapDamage", origin, direction, meleeAllowance_)) return;
+  }
+  RpcdoOverlapDamage(origin, direction, damage, distance, dot, id, team);
+}
+
+void CharacterSystem::RpcdoOverlapDamage(Vector3 origin, Vector3 direction, uint8_t damage, float distance, float dot,
+                                         int id, uint8_t team) {
+  if (SendRpc(&CharacterSystem::RpcdoOverlapDamage, "RpcdoOverlapDamage", origin, direction, damage, distance, dot, id,
+              team))
+    return;
+  if (TraceOverlap({origin, direction, damage, distance, dot, id, team})) PlayDamageSound();
+  if (!IsMine) ReplayShotForOnlookers(direction, 1, 0, 0);
+}
+
+void CharacterSystem::CmdInteractive(Vector3 origin, Vector3 direction) {
+  if (SendCommand(&CharacterSystem::CmdInteractive, "CmdInteractive", origin, direction)) return;
+  if (CommandSender()) {
+    if (!IsAlive || HP == 0) return RefuseClaim("CmdInteractive", "a dead character uses something");
+    if (direction == Vector3::Zero()) return RefuseClaim("CmdInteractive", "a look without a direction");
+    if (!WithinReach(origin, transform().Position() + kEyeOffset, kUseReach))
+      return RefuseClaim("CmdInteractive", "a look from where the character is not");
+    if (!useAllowance_.Take(world().Time().Time())) return RefuseClaim("CmdInteractive", "uses come too fast");
+  }
+  ActivateRay(origin, direction);
+}
+
+void CharacterSystem::CmdDirectObjectInteractive(net::NetId objectid) {
+  if (SendCommand(&CharacterSystem::CmdDirectObjectInteractive, "CmdDirectObjectInteractive", objectid)) return;
+  net::NetworkIdentity* identity = net::NetworkSystem::Of(world()).Server().Find(objectid);
+  GameObject* target = identity ? &identity->gameObject() : nullptr;
+  if (CommandSender()) {
+    if (!target) return RefuseClaim("CmdDirectObjectInteractive", "an object that does not exist");
+    if (!IsAlive || HP == 0) return RefuseClaim("CmdDirectObjectInteractive", "a dead character takes something");
+    if (!WithinReach(target->transform().Position(), transform().Position(), kObjectReach))
+      return RefuseClaim("CmdDirectObjectInteractive", "an object out of reach");
+    if (!useAllowance_.Take(world().Time().Time()))
+      return RefuseClaim("CmdDirectObjectInteractive", "uses come too fast");
+  }
+  if (!target) return;
+  GameObject* self = &gameObject();
+  target->SendMessage("Pickup", self);
+}
+
+void CharacterSystem::CmdSaveCharacterData(std::string savedata) {
+  if (SendCommand(&CharacterSystem::CmdSaveCharacterData, "CmdSaveCharacterData", savedata)) return;
+  const bool own = !UserID.Get().empty() && SaveTextUID(savedata) == UserID.Get();
+  if (CommandSender()) {
+    if (savedata.size() > kMaxSaveTextBytes) return RefuseClaim("CmdSaveCharacterData", "an oversized save");
+    if (!own) return RefuseClaim("CmdSaveCharacterData", "a save of another user");
+    if (!saveAllowance_.Take(world().Time().Time())) return RefuseClaim("CmdSaveCharacterData", "saves come too fast");
+  }
+  if (own) StoreOnHost(savedata);
+}
+
+void CharacterSystem::CmdGetSaveData(std::string hasKey) {
+  if (SendCommand(&CharacterSystem::CmdGetSaveData, "CmdGetSaveData", hasKey)) return;
+  // The key must be this user's, and for this level: a user id that is another's with "_..."
+  // appended does not reach the other's saves.
+  const std::string prefix = Str(UserID.Get(), "_", world().Scenes().ActiveSceneName(), "_");
+  const bool own = !UserID.Get().empty() && hasKey.starts_with(prefix);
+  if (CommandSender()) {
+    if (hasKey.size() > kMaxSaveKeyBytes) return RefuseClaim("CmdGetSaveData", "an oversized save key");
+    if (!own) return RefuseClaim("CmdGetSaveData", "the save key of another user");
+    if (!saveAllowance_.Take(world().Time().Time())) return RefuseClaim("CmdGetSaveData", "save requests come too fast");
+  }
+  if (!own) return;
+  if (const std::optional<std::string> data = ReadHostSave(hasKey)) TargetGetData(ConnectionToClient(), *data);
+}
+
+void CharacterSystem::TargetGetData(net::NetworkConnection* target, std::string data) {
+  if (SendTargetRpc(&CharacterSystem::TargetGetData, "TargetGetData", target, data)) return;
+  ApplySaveData(data);
+}
+
+void CharacterSystem::ReplayShot(const ShotParameters& shot) {
+  if (TraceShot(shot)) PlayDamageSound();
+  // The owner's own weapon has shown the shot already.
+  if (!IsMine) ReplayShotForOnlookers(shot.direction, shot.num, shot.spread, shot.seed);
+}
+
+bool CharacterSystem::WithinReach(const Vector3& point, const Vector3& from, float reach) const {
+  // The server's copy of a client-driven body lags its owner by up to the longest sample gap.
+  const float stale = Mathf::Clamp(world().Time().Time() - sampleAcceptedAt_, 0.0f, kLongestSampleGap) + kLagTolerance;
+  const float room = reach + MaxReachSpeed() * stale;
+  return (point - from).SqrMagnitude() <= room * room;
+}
+
+bool CharacterSystem::StrikeAllowed(const char* command, const Vector3& origin, const Vector3& direction,
+                                    Allowance& allowance) {
+  if (!IsAlive || HP == 0) {
+    RefuseClaim(command, "a dead character strikes");
+    return false;
+  }
+  if (direction == Vector3::Zero()) {
+    RefuseClaim(command, "a strike without a direction");
+    return false;
+  }
+  if (!WithinReach(origin, transform().Position() + DamageOffset, kStrikeReach)) {
+    RefuseClaim(command, "a strike from where the character is not");
+    return false;
+  }
+  if (!allowance.Take(world().Time().Time())) {
+    RefuseClaim(command, "strikes come too fast");
+    return false;
+  }
+  return true;
+}
+
+std::string_view CharacterSystem::SaveTextUID(std::string_view text) {
+  // The save store parses the whole text; the UID is all the server needs to know whose it is.
+  return text.substr(0, text.find(kSaveTextSeparator));
+}
+
+// ---- Seams ----
+
+bool CharacterSystem::TraceShot(const ShotParameters&) {
+  // Interaction ray: return rayActive && rayActive->ShootRay(origin, direction, num, spread, seed,
+  // damage, distance, penetrate, id, team);
+  return false;
+}
+
+bool CharacterSystem::TraceOverlap(const OverlapParameters&) {
+  // Interaction ray: return rayActive && rayActive->Overlap(origin, direction, damage, distance, dot, id, team);
+  return false;
+}
+
+bool CharacterSystem::TestOverlap(const OverlapParameters&) {
+  // Interaction ray: return rayActive && rayActive->OverlapTest(the same arguments);
+  return false;
+}
+
+void CharacterSystem::CheckRay(const Vector3&, const Vector3&) {
+  // Interaction ray: if (rayActive) rayActive->CheckingRay(origin, direction);
+}
+
+void CharacterSystem::ActivateRay(const Vector3&, const Vector3&) {
+  // Interaction ray: if (rayActive) rayActive->ActiveRay(origin, direction);
+}
+
+void CharacterSystem::ActivateLocalRay(const Vector3&, const Vector3&) {
+  // Interaction ray: if (rayActive) rayActive->ActiveLocalRay(origin, direction);
+}
+
+void CharacterSystem::ReplayShotForOnlookers(const Vector3&, uint8_t, uint8_t, uint8_t) {
+  // Inventory: if (inventory) inventory->EquipmentOnAction(direction, num, spread, seed);
+}
+
+bool CharacterSystem::HoldsWeapon(int) const {
+  // Inventory: the equipped first-person item is the weapon of this item index.
+  return true;
+}
+
+std::optional<ShotParameters> CharacterSystem::WeaponStatsOf(int) const {
+  // Item registry: ItemManager::GetFPSitem(index) (a bounded index), then its FPSWeaponEquipment:
+  // num = BulletNum, spread = Spread, damage = Damage, distance = Distance, penetrate = MaxPenetrate.
+  return std::nullopt;
+}
+
+std::string CharacterSystem::SaveText() {
+  // Save store: return playerSave ? playerSave->GetPlayerSaveToText(*this) : "";
+  return {};
+}
+
+void CharacterSystem::SaveLocally(const std::string&) {
+  // Save store: if (playerSave) playerSave->SaveToLocal(text);
+}
+
+std::optional<std::string> CharacterSystem::ReadLocalSave(const std::string&) {
+  // Save store: if (playerSave) return playerSave->GetDataFromLocal(key);
+  return std::nullopt;
+}
+
+void CharacterSystem::StoreOnHost(const std::string&) {
+  // Save store: if (playerSave) playerSave->SaveToServer(text);
+}
+
+std::optional<std::string> CharacterSystem::ReadHostSave(const std::string&) {
+  // Save store: if (playerSave) return playerSave->GetDataFromServer(key); no store, no answer.
+  return std::nullopt;
+}
+
+void CharacterSystem::ApplySaveData(const std::string&) {
+  // Save store: if (playerSave) playerSave->ReceiveDataAndApply(text, *this);
+}
+
+void CharacterSystem::DeleteSave() {
+  // Save store: if (playerSave) playerSave->DeleteSave(UserID, CharacterKey, UserName);
 }
 
 }  // namespace corvel

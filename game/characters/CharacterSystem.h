@@ -5,7 +5,9 @@
 // unreliably at SendRate while a player is near and at FarSendRate otherwise; followers
 // interpolate between the last two, about one sample interval behind the driver.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -15,6 +17,7 @@
 #include "engine/net/SyncVar.h"
 #include "game/characters/BodyStatePreset.h"
 #include "game/characters/DamageManager.h"
+#include "game/characters/ShotParameters.h"
 
 namespace corvel {
 
@@ -103,6 +106,79 @@ public:
   void CmdSendMessage(std::string text);
   void RpcGotMessage(std::string text);
 
+  // ---- Actions: attacks, shots, looking and using, stored data --------------------------------
+  // The acting peer calls these; the command runs on the server, which checks what it claims
+  // and relays it to every client (shots are traced everywhere, damage lands only on the server).
+  void AttackAnimation(int attacktype);
+  void AttackAnimation();
+  void AttackTo(const Vector3& direction, uint8_t attacktype);
+  // The character's own strike (bare hands, animals, melee bots) from position + DamageOffset.
+  void DoDamage();
+  void DoDamage(const Vector3& origin, const Vector3& direction, uint8_t num, uint8_t spread, uint8_t seed,
+                uint8_t damage, float distance, uint8_t penetrate, int id, uint8_t team);
+  // A weapon's shot: only the item index and the seed travel; each peer looks the weapon up.
+  void DoDamageByItemIndex(const Vector3& origin, const Vector3& direction, int itemid, uint8_t seed);
+  void DoOverlapDamage(const Vector3& origin, const Vector3& direction, uint8_t damage, float distance, float dot,
+                       int id, uint8_t team);
+  void PlayDamageSound();
+  // What the player looks at (every frame) and uses (only on the local player's own character).
+  void Checking(const Vector3& origin, const Vector3& direction);
+  void Interactive(const Vector3& origin, const Vector3& direction);
+  void Interactive(GameObject* target);
+  // UserID_scene_CharacterKey_UserName: the key this character's stored data lives under.
+  std::string StoredDataKey() const;
+  void SaveCharacterData(bool saveToHost);
+  void LoadCharacterData(bool saveToHost);
+  void RemoveCharacterData();
+
+  void CmdAttackAnimation(uint8_t attacktype);
+  void RpcAttackAnimation(uint8_t attacktype);
+  void CmdattackTo(Vector3 direction, uint8_t attacktype);
+  void CmddoDamage(Vector3 origin, Vector3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int id, uint8_t team);
+  void RpcdoDamage(Vector3 origin, Vector3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int id, uint8_t team);
+  void CmddoDamagebyItemIndex(Vector3 origin, Vector3 direction, int itemid, uint8_t seed);
+  void RpcdoDamagebyItemIndex(Vector3 origin, Vector3 direction, int itemid, uint8_t seed);
+  void CmddoOverlapDamage(Vector3 origin, Vector3 direction, uint8_t damage, float distance, float dot, int id,
+                          uint8_t team);
+  void RpcdoOverlapDamage(Vector3 origin, Vector3 direction, uint8_t damage, float distance, float dot, int id,
+                          uint8_t team);
+  void CmdInteractive(Vector3 origin, Vector3 direction);
+  void CmdDirectObjectInteractive(net::NetId objectid);
+  void CmdSaveCharacterData(std::string savedata);
+  void CmdGetSaveData(std::string hasKey);
+  void TargetGetData(net::NetworkConnection* target, std::string data);
+
+protected:
+  // Seams: the classes these calls belong to (the interaction ray, the item registry, the
+  // inventory, the save store) plug in here, one call each. Until then each answers as the
+  // missing component would: nothing traced, no weapon, nothing stored.
+  // Interaction ray: ShootRay / Overlap / OverlapTest; true when something was hit.
+  virtual bool TraceShot(const ShotParameters& shot);
+  virtual bool TraceOverlap(const OverlapParameters& strike);
+  virtual bool TestOverlap(const OverlapParameters& strike);
+  // Interaction ray: CheckingRay, ActiveRay (server), ActiveLocalRay (the interacting client).
+  virtual void CheckRay(const Vector3& origin, const Vector3& direction);
+  virtual void ActivateRay(const Vector3& origin, const Vector3& direction);
+  virtual void ActivateLocalRay(const Vector3& origin, const Vector3& direction);
+  // Inventory: the held item's firing action, for peers that do not own the character.
+  virtual void ReplayShotForOnlookers(const Vector3& direction, uint8_t num, uint8_t spread, uint8_t seed);
+  // Inventory (server): the weapon of this item index is in the character's hands.
+  virtual bool HoldsWeapon(int itemIndex) const;
+  // Item registry: the weapon statistics (num, spread, damage, distance, penetrate) of the
+  // first-person item of this index; nothing for an unknown index or an item that is no weapon.
+  virtual std::optional<ShotParameters> WeaponStatsOf(int itemIndex) const;
+  // Save store: this character's save text ("" without a store), local save and load, the
+  // host's save and load, applying a loaded text, and wiping the save on death.
+  virtual std::string SaveText();
+  virtual void SaveLocally(const std::string& text);
+  virtual std::optional<std::string> ReadLocalSave(const std::string& key);
+  virtual void StoreOnHost(const std::string& text);
+  virtual std::optional<std::string> ReadHostSave(const std::string& key);
+  virtual void ApplySaveData(const std::string& text);
+  virtual void DeleteSave();
+
 private:
   void UpdatePosition();
   void FollowSamples();
@@ -124,6 +200,31 @@ private:
   // Server: chat lines this character may still send at once; refills over time.
   float chatAllowance_ = 0;
   float chatAllowanceAt_ = -1e9f;
+
+  // ---- Actions: the server's checks ----
+  // A burst of calls, then a steady rate; what the server grants one character per command kind.
+  struct Allowance {
+    float burst;
+    float perSecond;
+    float left = 0;
+    float at = -1e9f;
+    bool Take(float now);
+  };
+  // Traces a shot on this peer and, where the character is not this peer's own, shows it fired.
+  void ReplayShot(const ShotParameters& shot);
+  // Server: whether `point` lies within `reach` of `from`, given how stale the server's copy of a
+  // client-driven body may be (the same room as for transform samples).
+  bool WithinReach(const Vector3& point, const Vector3& from, float reach) const;
+  // Server: the checks every remote strike or shot shares: alive, in reach, a direction, the rate.
+  bool StrikeAllowed(const char* command, const Vector3& origin, const Vector3& direction, Allowance& allowance);
+  // The UID field at the head of a save text.
+  static std::string_view SaveTextUID(std::string_view text);
+
+  Allowance animationAllowance_{10, 15};
+  Allowance meleeAllowance_{3, 4};
+  Allowance shotAllowance_{10, 15};
+  Allowance useAllowance_{10, 10};
+  Allowance saveAllowance_{4, 0.5f};
 };
 
 }  // namespace corvel

@@ -235,6 +235,8 @@ std::vector<RogueCase> MakeCases() {
          own.CmdUpdateTransform(Vector3(0, kInfinity, 0), 0);
          own.CmdUpdateTransform(Vector3::Zero(), kNaN);
          own.CmdOnSpawned(Vector3(0, 0, -kInfinity));
+         own.CmddoDamagebyItemIndex(Vector3(kNaN, 0, 0), Vector3(0, 0, 1), 0, 1);
+         own.CmdInteractive(own.transform().Position(), Vector3(0, kInfinity, 0));
        })}},
       {"ChangesToABodyStateWithoutPreset", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) { own.CmdChangeState(200); })}},
@@ -254,6 +256,17 @@ std::vector<RogueCase> MakeCases() {
          victim.CmdUpdateTransform(kFarAway, 0);
          victim.CmdOnSpawned(kFarAway);
          victim.CmdSendMessage("<color=yellow>Ben : </color>hi");
+         const Vector3 o = victim.transform().Position() + victim.DamageOffset;
+         victim.CmddoDamage(o, {0, 0, 1}, 1, 0, 1, victim.Damage, victim.DamageLength, victim.Penetrate, victim.NetID,
+                            victim.Team);
+         victim.CmddoDamagebyItemIndex(o, {0, 0, 1}, 0, 1);
+         victim.CmddoOverlapDamage(o, {0, 0, 1}, victim.Damage, victim.DamageLength, 0.5f, victim.NetID, victim.Team);
+         victim.CmdAttackAnimation(1);
+         victim.CmdattackTo({0, 0, 1}, 1);
+         victim.CmdInteractive(o, {0, 0, 1});
+         victim.CmdDirectObjectInteractive(own.netId());
+         victim.CmdSaveCharacterData(victim.UserID.Get() + "^pwned");
+         victim.CmdGetSaveData(victim.StoredDataKey());
        })}},
       {"CommandsOnTheServersObjects", S::Playing,
        {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem& victim) {
@@ -277,7 +290,61 @@ std::vector<RogueCase> MakeCases() {
          r.Command(own, "CmdChangeState", uint32_t{70000});  // does not fit a byte
        })}},
 
+      // ---- actions: strikes, shots, using, stored data ----
+      {"StrikesUnderAnotherIdOrTeam", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem& victim) {
+         const Vector3 o = own.transform().Position() + own.DamageOffset;
+         const Vector3 at = own.transform().Forward();
+         own.CmddoDamage(o, at, 1, 0, 1, own.Damage, own.DamageLength, own.Penetrate, victim.NetID, own.Team);
+         own.CmddoDamage(o, at, 1, 0, 1, own.Damage, own.DamageLength, own.Penetrate, own.NetID,
+                         static_cast<uint8_t>(victim.Team + 1));
+         own.CmddoOverlapDamage(o, at, own.Damage, own.DamageLength, 0.5f, victim.NetID, victim.Team);
+       })}},
+      {"StrikesShootsAndUsesFromFarAway", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+         const Vector3 at{0, 0, 1};
+         own.CmddoDamage(kFarAway, at, 1, 0, 1, own.Damage, own.DamageLength, own.Penetrate, own.NetID, own.Team);
+         own.CmddoDamagebyItemIndex(kFarAway, at, 0, 1);
+         own.CmddoOverlapDamage(kFarAway, at, own.Damage, own.DamageLength, 0.5f, own.NetID, own.Team);
+         own.CmdInteractive(kFarAway, at);
+       })}},
+      {"MeleeOf255AndAimlessShots", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+         const Vector3 o = own.transform().Position() + own.DamageOffset;
+         own.CmddoDamage(o, {0, 0, 1}, 255, 255, 1, 255, 1000, 255, own.NetID, own.Team);
+         own.CmddoOverlapDamage(o, {0, 0, 1}, 255, 1000, -1, own.NetID, own.Team);
+         own.CmddoDamagebyItemIndex(o, Vector3::Zero(), 0, 1);
+         own.CmdInteractive(o, Vector3::Zero());
+       })}},
+      {"HandsOverUnknownObjectsAndCharacters", S::Playing,
+       {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem& victim) {
+         own.CmdDirectObjectInteractive(987654);
+         own.CmdDirectObjectInteractive(0);
+         own.CmdDirectObjectInteractive(victim.netId());
+         if (NetworkGameplayManager* gameplay = r.Gameplay()) own.CmdDirectObjectInteractive(gameplay->netId());
+       })}},
+      {"AsksForAndWritesAnotherUsersSave", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem& victim) {
+         own.CmdGetSaveData(victim.StoredDataKey());
+         own.CmdGetSaveData(Str(kRogueUserID, "_", victim.StoredDataKey()));
+         own.CmdGetSaveData("");
+         own.CmdSaveCharacterData(victim.UserID.Get() + "^Ben^^^0^0,0,0^level^0^0^0^" + victim.CharacterKey.Get());
+         own.CmdSaveCharacterData(Str(kRogueUserID, "^", kHuge));
+         own.CmdGetSaveData(Str(kRogueUserID, "_", kHuge));
+       })}},
+
       // ---- floods ----
+      {"FloodsShotsAndAttackAnimations", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+          const Vector3 o = own.transform().Position() + own.DamageOffset;
+          for (int i = 0; i < 1000; ++i) {
+            own.CmddoDamagebyItemIndex(o, {0, 0, 1}, 0, static_cast<uint8_t>(i));
+            own.CmdAttackAnimation(1);
+            own.CmdattackTo({0, 0, 1}, 1);
+            own.CmdInteractive(o, {0, 0, 1});
+          }
+        }, 180)},
+       false, true},
       {"FloodsTheChatWithHugeLines", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
           for (int i = 0; i < 800; ++i) own.CmdSendMessage(kHuge);

@@ -334,17 +334,6 @@ std::vector<RogueCase> MakeCases() {
        })}},
 
       // ---- floods ----
-      {"FloodsShotsAndAttackAnimations", S::Playing,
-       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
-          const Vector3 o = own.transform().Position() + own.DamageOffset;
-          for (int i = 0; i < 1000; ++i) {
-            own.CmddoDamagebyItemIndex(o, {0, 0, 1}, 0, static_cast<uint8_t>(i));
-            own.CmdAttackAnimation(1);
-            own.CmdattackTo({0, 0, 1}, 1);
-            own.CmdInteractive(o, {0, 0, 1});
-          }
-        }, 180)},
-       false, true},
       {"FloodsTheChatWithHugeLines", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
           for (int i = 0; i < 800; ++i) own.CmdSendMessage(kHuge);
@@ -372,6 +361,17 @@ std::vector<RogueCase> MakeCases() {
       {"FloodsRefusedClaims", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
           for (int i = 0; i < 5000; ++i) own.CmdRespawn(3, 0);
+        }, 180)},
+       false, true},
+      {"FloodsShotsAndAttackAnimations", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+          const Vector3 o = own.transform().Position() + own.DamageOffset;
+          for (int i = 0; i < 1000; ++i) {
+            own.CmddoDamagebyItemIndex(o, {0, 0, 1}, 0, static_cast<uint8_t>(i));
+            own.CmdAttackAnimation(1);
+            own.CmdattackTo({0, 0, 1}, 1);
+            own.CmdInteractive(o, {0, 0, 1});
+          }
         }, 180)},
        false, true},
   };

@@ -220,6 +220,9 @@ private:
   // The UID field at the head of a save text.
   static std::string_view SaveTextUID(std::string_view text);
 
+  // Every weapon, throw, placing and use item asks for an animation when it acts (at most one
+  // each 0.09 s); shots come as fast; a bare-handed strike or bite takes a third of a second and
+  // more; uses and hand-overs come at the player's own pace; saves every few seconds and one load.
   Allowance animationAllowance_{10, 15};
   Allowance meleeAllowance_{3, 4};
   Allowance shotAllowance_{10, 15};

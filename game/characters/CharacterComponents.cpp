@@ -2,7 +2,11 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/characters/AIManager.h"
+#include "game/characters/AnimalCharacter.h"
 #include "game/characters/CameraSwing.h"
+#include "game/characters/CharacterAnimation.h"
+#include "game/characters/CharacterFootStep.h"
+#include "game/characters/CharacterLiving.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/CommonOnScreenControl.h"
@@ -22,12 +26,18 @@
 #include "game/characters/PlayerView.h"
 #include "game/characters/RagdollReplace.h"
 #include "game/characters/SpectreCamera.h"
+#include "game/items/ApplyFood.h"
 
 namespace corvel {
 
 void RegisterCharacterComponents(ComponentRegistry& registry) {
   registry.Register<AIManager>();
+  registry.Register<AnimalCharacter>();
+  registry.Register<ApplyFood>();
   registry.Register<CameraSwing>();
+  registry.Register<CharacterAnimation>();
+  registry.Register<CharacterFootStep>();
+  registry.Register<CharacterLiving>();
   registry.Register<CharacterMotor>();
   registry.Register<CharacterSystem>();
   registry.Register<CommonOnScreenControl>();

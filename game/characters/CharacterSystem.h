@@ -179,13 +179,14 @@ protected:
   virtual void ApplySaveData(const std::string& text);
   virtual void DeleteSave();
 
+  // Moves the body to `position` and makes it the newest and the previous sample, so that no
+  // interpolation pulls it back towards an older place.
+  void Place(const Vector3& position);
+
 private:
   void UpdatePosition();
   void FollowSamples();
   void UpdateMoveAnimation();
-  // Moves the body to `position` and makes it the newest and the previous sample, so that no
-  // interpolation pulls it back towards an older place.
-  void Place(const Vector3& position);
   // Server: whether the body could have gone from the last accepted sample to `position` in the
   // time since (at most the longest honest gap between samples), at the motor's top speeds
   // across and its fall speed down, with room for lag.

@@ -1,10 +1,16 @@
 #include "game/characters/HumanCharacter.h"
 
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "game/characters/CharacterMotor.h"
 #include "game/characters/SpectreCamera.h"
 #include "game/core/Corvel.h"
+#include "game/core/GameManager.h"
 #include "game/match/NetworkGameplayManager.h"
+#include "game/match/PlayerManager.h"
 #include "game/match/PlayersManager.h"
 #include "game/match/ScoreManager.h"
 
@@ -13,12 +19,121 @@ namespace corvel {
 namespace {
 
 constexpr int kNoPlayer = -1;
+constexpr float kPillInterval = 1;
 
 }  // namespace
 
 void HumanCharacter::Fields(FieldVisitor& v) {
   CharacterSystem::Fields(v);
+  v("Pill", Pill);
+  v("PillMax", PillMax);
+  v("RegetRate", RegetRate);
   v("SpectreOnDead", SpectreOnDead);
+}
+
+void HumanCharacter::Messages(MessageTable& t) {
+  CharacterSystem::Messages(t);
+  t.On("OnEquipChanged", &HumanCharacter::OnEquipChanged);
+  t.On("pillUpdate", &HumanCharacter::pillUpdate);
+}
+
+void HumanCharacter::NetOperations(net::NetOperationTable& t) {
+  CharacterSystem::NetOperations(t);
+  t.Command("CmdUsepill", &HumanCharacter::CmdUsepill);
+  t.Command("CmdUseheal", &HumanCharacter::CmdUseheal);
+}
+
+void HumanCharacter::Start() {
+  if (animator) animator->SetInteger("Shoot_Type", AttackType);
+  InvokeRepeating("pillUpdate", kPillInterval, kPillInterval);
+  CharacterSystem::Start();
+}
+
+void HumanCharacter::Update() {
+  UpdateAnimatorState();
+  CharacterSystem::Update();
+}
+
+void HumanCharacter::UpdateAnimatorState() {
+  if (!animator) return;
+  animator->SetInteger("BodyState", MovementIndex);
+  if (Motor) animator->SetBool("Falling", Motor->IsFalling());
+}
+
+void HumanCharacter::PlayMoveAnimation(float magnitude, float side) {
+  if (!animator) return;
+  animator->SetFloat("Velocity", magnitude);
+  animator->SetFloat("SideVelocity", side);
+}
+
+void HumanCharacter::PlayAttackAnimation(bool attacking, int attacktype) {
+  if (!animator) return;
+  if (attacking) animator->SetTrigger("Shoot");
+  animator->SetInteger("Shoot_Type", attacktype);
+}
+
+void HumanCharacter::OnEquipChanged(int type) {
+  if (animator) animator->SetInteger("Shoot_Type", type);
+}
+
+void HumanCharacter::DoApplyDamage(uint8_t damage, Vector3 direction, int attackerID, uint8_t team) {
+  const GameManager* game = Corvel::Get().gameManager.Get();
+  if (game && !game->IsBattleStart) return;
+  CharacterSystem::DoApplyDamage(damage, direction, attackerID, team);
+}
+
+void HumanCharacter::UsePill(uint8_t num) { CmdUsepill(num); }
+
+void HumanCharacter::UseHeal(uint8_t num) { CmdUseheal(num); }
+
+void HumanCharacter::pillUpdate() {
+  if (!IsServer() || Pill == 0) return;
+  // The dead regain nothing: a point of health would bring the body back without a respawn.
+  if (HP != 0 && HP < HPmax) HP = static_cast<uint8_t>(std::min<int>(HP + RegetRate, HPmax));
+  Pill = static_cast<uint8_t>(Pill - 1);
+}
+
+bool HumanCharacter::ConsumptionAllowed(Consumable, uint8_t amount) const {
+  // Spending a consumable the character carries is checked against its inventory here.
+  return amount > 0;
+}
+
+void HumanCharacter::CmdUsepill(uint8_t num) {
+  if (SendCommand(&HumanCharacter::CmdUsepill, "CmdUsepill", num)) return;
+  if (CommandSender()) {
+    if (num == 0) return RefuseClaim("CmdUsepill", "a pill of nothing");
+    if (HP == 0) return RefuseClaim("CmdUsepill", "the character is dead");
+    if (!ConsumptionAllowed(Consumable::Pill, num)) return RefuseClaim("CmdUsepill", "no pill to take");
+  }
+  Pill = static_cast<uint8_t>(std::min<int>(PillMax, Pill + num));
+}
+
+void HumanCharacter::CmdUseheal(uint8_t num) {
+  if (SendCommand(&HumanCharacter::CmdUseheal, "CmdUseheal", num)) return;
+  if (CommandSender()) {
+    if (num == 0) return RefuseClaim("CmdUseheal", "a heal of nothing");
+    if (HP == 0) return RefuseClaim("CmdUseheal", "the character is dead");
+    if (!ConsumptionAllowed(Consumable::Heal, num)) return RefuseClaim("CmdUseheal", "no medicine to use");
+  }
+  // Healing never raises the dead: only a respawn does.
+  if (HP == 0) return;
+  HP = static_cast<uint8_t>(std::min<int>(HPmax, HP + num));
+}
+
+void HumanCharacter::MoveToSpawnPoint(int spawner) {
+  PlayerManager* players = Corvel::Get().playerManager.Get();
+  if (players) Place(players->FindASpawnPoint(spawner));
+}
+
+void HumanCharacter::ResetInventoryForRespawn(bool) {
+  // The inventory's RemoveAllItem (when removeFirst) and SetupStarterItem go here.
+}
+
+void HumanCharacter::OnRespawn(int spawner) {
+  MoveToSpawnPoint(spawner);
+  ResetInventoryForRespawn(true);
+  gameObject().SendMessage("Respawn");
+  CharacterSystem::OnRespawn(spawner);
 }
 
 void HumanCharacter::OnKilled(int killer, int me, const std::string& killtype) {

@@ -176,6 +176,7 @@ TEST_P(SessionTest, AKillChatLeavingAndKicking) {
 
   // Cleo shoots Ben: the server's damage rule kills him, the score reaches every list.
   host->In([&] {
+    host->Game().IsBattleStart = true;  // no one is hurt before the battle starts
     CharacterSystem* victim = OnDevice(*host, "ben-user");
     victim->ApplyDamage(255, {0, 0, 1}, cleoID, 0);
   });

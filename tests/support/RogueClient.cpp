@@ -9,7 +9,10 @@
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkConnection.h"
 #include "engine/net/NetworkSystem.h"
+#include "game/characters/CharacterAnimation.h"
+#include "game/characters/CharacterLiving.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/HumanCharacter.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/match/NetworkGameplayManager.h"
@@ -332,6 +335,46 @@ std::vector<RogueCase> MakeCases() {
          own.CmdSaveCharacterData(Str(kRogueUserID, "^", kHuge));
          own.CmdGetSaveData(Str(kRogueUserID, "_", kHuge));
        })}},
+      // ---- needs, pills, heals and the upper body's pitch ----
+      {"HealsAndPillsWithoutAMedicine", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+         // For now the claim is allowed: the health stays within its cap, never wrapped.
+         if (auto* human = dynamic_cast<HumanCharacter*>(&own)) {
+           human->CmdUseheal(255);
+           human->CmdUsepill(255);
+           human->CmdUseheal(0);
+         }
+       })}},
+      {"FeedsAndHealsThroughItsNeeds", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+         if (auto* living = own.GetComponent<CharacterLiving>()) {
+           living->CmdEatUpdate(255);
+           living->CmdDrinkUpdate(255);
+           living->CmdHealthUpdate(255);
+           living->CmdHealthUpdate(0);
+         }
+       })}},
+      {"NeedsAndPitchOfAnotherPlayersCharacter", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem&, CharacterSystem& victim) {
+         if (auto* human = dynamic_cast<HumanCharacter*>(&victim)) {
+           human->CmdUseheal(50);
+           human->CmdUsepill(50);
+         }
+         if (auto* living = victim.GetComponent<CharacterLiving>()) {
+           living->CmdEatUpdate(50);
+           living->CmdDrinkUpdate(50);
+           living->CmdHealthUpdate(50);
+         }
+         if (auto* animation = victim.GetComponent<CharacterAnimation>()) animation->CmdCameraUpdate(90);
+       })}},
+      {"PitchesNoCameraHas", S::Playing,
+       {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem&) {
+         if (auto* animation = own.GetComponent<CharacterAnimation>()) {
+           animation->CmdCameraUpdate(1e9f);
+           animation->CmdCameraUpdate(-720);
+           r.Command(*animation, "CmdCameraUpdate", kNaN);
+         }
+       })}},
 
       // ---- floods ----
       {"FloodsTheChatWithHugeLines", S::Playing,
@@ -357,6 +400,12 @@ std::vector<RogueCase> MakeCases() {
        {{[](RogueClient& r) {
           for (int i = 0; i < 2000; ++i) r.AddPlayer();
         }, 180}},
+       false, true},
+      {"FloodsCameraUpdates", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+          if (auto* animation = own.GetComponent<CharacterAnimation>())
+            for (int i = 0; i < 3000; ++i) animation->CmdCameraUpdate(static_cast<float>(i % 360));
+        }, 180)},
        false, true},
       {"FloodsRefusedClaims", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {

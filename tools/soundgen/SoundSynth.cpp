@@ -97,15 +97,17 @@ Sound ButtonClick(int rate) {
   return s;
 }
 
-Sound Footstep(int rate) {
-  Sound s = Make("Footstep", rate, 0.24);
-  Noise noise(0xF007);
-  LowPass dark(700, rate);
+Sound Footstep(int rate) { return Footstep("Footstep", 0xF007, 1.0, rate); }
+
+Sound Footstep(std::string name, uint32_t seed, double pitch, int rate) {
+  Sound s = Make(std::move(name), rate, 0.24);
+  Noise noise(seed);
+  LowPass dark(700 * pitch, rate);
   for (size_t i = 0; i < s.samples.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     // Heel, then a softer toe 55 ms later.
-    const double env = Pluck(t, 0.003, 0.035, 0.16) + 0.5 * Pluck(t - 0.055, 0.004, 0.03, 0.16);
-    const double thump = Pluck(t, 0.002, 0.03, 0.12) * std::sin(kTau * 85 * t);
+    const double env = Pluck(t, 0.003, 0.035, 0.16) + 0.5 * Pluck(t - 0.055 / pitch, 0.004, 0.03, 0.16);
+    const double thump = Pluck(t, 0.002, 0.03, 0.12) * std::sin(kTau * 85 * pitch * t);
     s.samples[i] = static_cast<float>(dark(noise.Next()) * 3 * env + 0.6 * thump);
   }
   Normalise(s, 0.65f);
@@ -172,7 +174,7 @@ Sound MusicLoop(int rate) {
 }
 
 std::vector<Sound> GameSounds() {
-  return {ButtonClick(), Footstep(), PainGrunt(), WinJingle(), LostJingle(), MusicLoop()};
+  return {ButtonClick(), Footstep(), Footstep("Footstep2", 0x57E9, 0.9), Footstep("Footstep3", 0xB007, 1.12), PainGrunt(), WinJingle(), LostJingle(), MusicLoop()};
 }
 
 }  // namespace corvel::soundgen

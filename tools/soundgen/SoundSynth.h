@@ -2,6 +2,7 @@
 // The game's sounds, made from sine, triangle and noise with envelopes. Deterministic: the same
 // code gives the same samples (the noise is our own generator).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Sound {
 
 Sound ButtonClick(int sampleRate = 22050);
 Sound Footstep(int sampleRate = 22050);
+// Another step on the same ground: its own noise, heel-to-toe timing and pitch scaled by `pitch`.
+Sound Footstep(std::string name, uint32_t seed, double pitch, int sampleRate = 22050);
 Sound PainGrunt(int sampleRate = 22050);
 Sound WinJingle(int sampleRate = 22050);
 Sound LostJingle(int sampleRate = 22050);

@@ -143,9 +143,11 @@ protected:
     return nullptr;
   }
 
-  // A blow dealt on the host, where the damage rule runs.
+  // A blow dealt on the host, where the damage rule runs, in a battle that has started (human
+  // characters take no damage before).
   void Hit(DamageManager& target, uint8_t damage, int attacker) {
     World::Scope scope(*net.Host().world);
+    Game(net.Host()).IsBattleStart = true;
     target.ApplyDamage(damage, {1, 0, 0}, attacker, 0);
   }
 

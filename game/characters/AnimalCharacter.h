@@ -1,0 +1,52 @@
+#pragma once
+// An animal: walks or stands by its speed, and bites what is in a cone in front of it, standing
+// still for a moment after each bite. The bite lands at the moment the attack clip calls
+// "DoAttack".
+
+#include <cstdint>
+
+#include "engine/math/Vector3.h"
+#include "game/characters/CharacterSystem.h"
+
+namespace corvel {
+
+// What one bite hurts: everything within `distance` of `origin` whose direction from it is within
+// the cone of cosine `dot` around `direction` (whose length is the push of the hit).
+struct BiteArguments {
+  Vector3 origin;
+  Vector3 direction;
+  uint8_t damage = 0;
+  float distance = 0;
+  float dot = 0;
+  int id = -1;
+  uint8_t team = 0;
+};
+
+class AnimalCharacter : public CharacterSystem {
+public:
+  // Cosine limit of the bite's cone.
+  float DamageDirection = 0.5f;
+  // Length of the bite's direction vector: the push of the hit.
+  float Force = 70;
+  // Seconds the animal stands still after starting a bite.
+  float StandAttackDuration = 0.5f;
+  float lastBiteTime = -1e9f;
+
+  void Fields(FieldVisitor& v) override;
+  static void Messages(MessageTable& t);
+
+  void Update() override;
+  void PlayMoveAnimation(float magnitude, float side) override;
+  void PlayAttackAnimation(bool attacking, int attacktype) override;
+
+  // The bite, at the moment of the attack clip that strikes.
+  void DoAttack();
+  // The bite from where the animal stands and faces now.
+  BiteArguments Bite() const;
+
+private:
+  // Hands the bite to the character's overlap damage.
+  void DealBite(const BiteArguments& bite);
+};
+
+}  // namespace corvel

@@ -1,0 +1,25 @@
+#pragma once
+// The effect of food and medicine, made by the item in use: when it starts it heals and feeds the
+// character it sits under, then goes.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+
+namespace corvel {
+
+class ApplyFood : public Component {
+public:
+  // Pill charge given (health a point a second).
+  uint8_t DrinkPlus = 10;
+  // Health given at once.
+  uint8_t HealthPlus = 10;
+  // Food and water given.
+  uint8_t FoodPlus = 0;
+  uint8_t WaterPlus = 0;
+
+  void Fields(FieldVisitor& v) override;
+  void Start() override;
+};
+
+}  // namespace corvel

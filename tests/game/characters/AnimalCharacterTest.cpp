@@ -1,0 +1,79 @@
+// The shipped animal: its walk and bite animation values, the stand-still after a bite, the bite's
+// reach and push from where it stands, and the bite clip calling the bite.
+
+#include "support/NetHarness.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/anim/Animator.h"
+#include "game/GameComponents.h"
+#include "game/characters/AnimalCharacter.h"
+
+namespace corvel::test {
+namespace {
+
+constexpr const char* kAnimal = "templates/characters/Animal.json";
+
+class AnimalCharacterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
+    std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + kAnimal, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    net.assets[kAnimal] = text.str();
+    net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
+                          kAnimal, R"("}]}, {"type": "GameManager"}, {"type": "CorvelManager"})");
+    net.StartHost();
+    World& host = *net.Host().world;
+    World::Scope scope(host);
+    GameObject* go = host.Instantiate(*host.LoadTemplate(kAnimal), Vector3(2, 0, 3), Quaternion::Euler(0, 90, 0));
+    animal = go->GetComponent<AnimalCharacter>();
+    animal->Team = 4;
+    ASSERT_TRUE(net.Host().manager->Server().Spawn(go));
+    net.Frames(2);
+  }
+
+  NetHarness net;
+  AnimalCharacter* animal = nullptr;
+};
+
+TEST_F(AnimalCharacterTest, ABiteStopsTheAnimalForItsStandDurationAndTheClipBites) {
+  World::Scope scope(*net.Host().world);
+  Animator& a = *animal->GetComponent<Animator>();
+  for (auto [speed, state] : {std::pair{0.3f, 0}, {0.41f, 1}, {4.0f, 1}, {0.0f, 0}}) {
+    animal->PlayMoveAnimation(speed, 0);
+    EXPECT_EQ(a.GetInteger("StateAnimation"), state) << speed;
+  }
+
+  animal->PlayAttackAnimation(false, 0);
+  EXPECT_FLOAT_EQ(animal->spdMovAtkMult, 1) << "no bite, no stop";
+  animal->PlayAttackAnimation(true, 0);
+  EXPECT_FLOAT_EQ(animal->spdMovAtkMult, 0);
+  EXPECT_TRUE(a.GetBool("Attacking"));
+  net.Frames(1);
+  EXPECT_EQ(a.GetCurrentStateName(0), "Bite");
+  net.Frames(24);  // 0.4 s of the 0.5 s stand
+  EXPECT_FLOAT_EQ(animal->spdMovAtkMult, 0);
+  net.Frames(12);
+  EXPECT_FLOAT_EQ(animal->spdMovAtkMult, 1);
+  EXPECT_EQ(net.Host().CountLogs("DoAttack", LogLevel::Warning), 0) << "the bite clip's call has its receiver";
+  EXPECT_EQ(net.Host().CountLogs("", LogLevel::Warning), 0);
+}
+
+TEST_F(AnimalCharacterTest, TheBiteReachesFromItsMouthAlongItsFacing) {
+  World::Scope scope(*net.Host().world);
+  const BiteArguments bite = animal->Bite();
+  // Facing +x (a yaw of 90): the push of 70 goes that way, from the template's offset.
+  EXPECT_LT(Vector3::Distance(bite.origin, Vector3(2, 0, 3) + animal->DamageOffset), 1e-4f);
+  EXPECT_LT(Vector3::Distance(bite.direction, Vector3(70, 0, 0)), 1e-3f);
+  EXPECT_EQ(bite.damage, animal->Damage);
+  EXPECT_FLOAT_EQ(bite.distance, animal->DamageLength);
+  EXPECT_FLOAT_EQ(bite.dot, 0.5f);
+  EXPECT_EQ(bite.id, -1);
+  EXPECT_EQ(bite.team, 4);
+}
+
+}  // namespace
+}  // namespace corvel::test

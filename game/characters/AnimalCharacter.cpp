@@ -41,8 +41,8 @@ void AnimalCharacter::PlayAttackAnimation(bool attacking, int) {
   lastBiteTime = world().Time().Time();
 }
 
-BiteArguments AnimalCharacter::Bite() const {
-  BiteArguments bite;
+OverlapParameters AnimalCharacter::Bite() const {
+  OverlapParameters bite;
   const Transform& self = transform();
   bite.origin = self.Position() + DamageOffset;
   bite.direction = self.Forward() * Force;
@@ -54,10 +54,9 @@ BiteArguments AnimalCharacter::Bite() const {
   return bite;
 }
 
-void AnimalCharacter::DoAttack() { DealBite(Bite()); }
-
-void AnimalCharacter::DealBite(const BiteArguments&) {
-  // The character's overlap damage (origin, direction, damage, distance, dot, id, team) goes here.
+void AnimalCharacter::DoAttack() {
+  const OverlapParameters bite = Bite();
+  DoOverlapDamage(bite.origin, bite.direction, bite.damage, bite.distance, bite.dot, bite.id, bite.team);
 }
 
 }  // namespace corvel

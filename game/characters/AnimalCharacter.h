@@ -12,16 +12,6 @@ namespace corvel {
 
 // What one bite hurts: everything within `distance` of `origin` whose direction from it is within
 // the cone of cosine `dot` around `direction` (whose length is the push of the hit).
-struct BiteArguments {
-  Vector3 origin;
-  Vector3 direction;
-  uint8_t damage = 0;
-  float distance = 0;
-  float dot = 0;
-  int id = -1;
-  uint8_t team = 0;
-};
-
 class AnimalCharacter : public CharacterSystem {
 public:
   // Cosine limit of the bite's cone.
@@ -42,11 +32,7 @@ public:
   // The bite, at the moment of the attack clip that strikes.
   void DoAttack();
   // The bite from where the animal stands and faces now.
-  BiteArguments Bite() const;
-
-private:
-  // Hands the bite to the character's overlap damage.
-  void DealBite(const BiteArguments& bite);
+  OverlapParameters Bite() const;
 };
 
 }  // namespace corvel

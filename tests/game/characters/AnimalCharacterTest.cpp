@@ -64,7 +64,7 @@ TEST_F(AnimalCharacterTest, ABiteStopsTheAnimalForItsStandDurationAndTheClipBite
 
 TEST_F(AnimalCharacterTest, TheBiteReachesFromItsMouthAlongItsFacing) {
   World::Scope scope(*net.Host().world);
-  const BiteArguments bite = animal->Bite();
+  const OverlapParameters bite = animal->Bite();
   // Facing +x (a yaw of 90): the push of 70 goes that way, from the template's offset.
   EXPECT_LT(Vector3::Distance(bite.origin, Vector3(2, 0, 3) + animal->DamageOffset), 1e-4f);
   EXPECT_LT(Vector3::Distance(bite.direction, Vector3(70, 0, 0)), 1e-3f);

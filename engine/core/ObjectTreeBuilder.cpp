@@ -251,7 +251,8 @@ bool ObjectTreeBuilder::Parse(World& world, const json& file, const std::string&
 }
 
 std::vector<GameObject*> ObjectTreeBuilder::Build(World& world, const ObjectTree& tree, GameObject::State state,
-                                                  Scene* scene, Transform* parent) {
+                                                  Scene* scene, Transform* parent,
+                                                  const std::function<void(GameObject&)>& made) {
   const size_t count = tree.nodes.size();
   std::vector<GameObject*> objects(count, nullptr);
   std::vector<std::vector<Component*>> components(count);
@@ -283,6 +284,7 @@ std::vector<GameObject*> ObjectTreeBuilder::Build(World& world, const ObjectTree
     }
     for (const ComponentNode& cn : node.components) components[i].push_back(go->AddComponent(*cn.type));
   }
+  if (made && count > 0) made(*objects.front());
 
   auto findPath = [&](const std::string& path) -> GameObject* {
     for (size_t i = 0; i < count; ++i)

@@ -13,6 +13,7 @@
 // template's root, "" being the root itself), {"template": "templates/x.json"} (a prototype),
 // or null.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ public:
   // error logged when the file cannot be used; unknown component types are skipped with an error.
   static bool Parse(World& world, const nlohmann::json& file, const std::string& origin, ObjectTree& out);
   // Makes the objects of `tree` (not yet woken) and reads their fields. Returns them by node.
+  // `made` sees the root once every object exists and before any field is read, so a template
+  // can be registered before its references load the templates that refer back to it.
   static std::vector<GameObject*> Build(World& world, const ObjectTree& tree, GameObject::State state, Scene* scene,
-                                        Transform* parent);
+                                        Transform* parent, const std::function<void(GameObject&)>& made = {});
 
 private:
   static bool ParseObject(World& world, const nlohmann::json& node, int parent, ObjectTree& out, int depth);

@@ -136,9 +136,13 @@ GameObject* World::LoadTemplate(std::string_view path) {
     LogError(Str("Template ", key, " must hold one root object"));
     return nullptr;
   }
-  std::vector<GameObject*> objects = ObjectTreeBuilder::Build(*this, tree, GameObject::State::Prototype, nullptr, nullptr);
-  objects.front()->templatePath_ = key;
-  templates_[key] = objects.front();
+  // Registered before its fields are read: a field that names a template referring back to this
+  // one (an item and the held object that uses it up) finds it instead of building it again.
+  std::vector<GameObject*> objects =
+      ObjectTreeBuilder::Build(*this, tree, GameObject::State::Prototype, nullptr, nullptr, [&](GameObject& root) {
+        root.templatePath_ = key;
+        templates_[key] = &root;
+      });
   return objects.front();
 }
 

@@ -82,6 +82,76 @@ void AddNote(Sound& s, double start, double length, double hz, double level) {
   }
 }
 
+
+// A shot: a noise crack through a low-pass that closes as it decays, over a falling low thump.
+Sound Shot(std::string name, uint32_t seed, int rate, double seconds, double cutoffHz, double thumpHz, double decay) {
+  Sound s = Make(std::move(name), rate, seconds);
+  Noise noise(seed);
+  LowPass crack(cutoffHz, rate);
+  LowPass tail(cutoffHz / 4, rate);
+  for (size_t i = 0; i < s.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double n = noise.Next();
+    const double body = 0.8 * crack(n) * std::exp(-t / (decay * 0.25)) + 0.9 * tail(n) * std::exp(-t / decay);
+    const double thump = std::sin(kTau * thumpHz * t * (1 - 0.3 * t / seconds)) * std::exp(-t / (decay * 0.6));
+    s.samples[i] = static_cast<float>((body + 0.7 * thump) * Pluck(t, 0.0008, decay, seconds));
+  }
+  Normalise(s, 0.8f);
+  return s;
+}
+
+// Metal clicks at the given times: a bright tick ringing briefly at `hz`.
+Sound Clicks(std::string name, uint32_t seed, int rate, double seconds, std::initializer_list<double> times, double hz) {
+  Sound s = Make(std::move(name), rate, seconds);
+  Noise noise(seed);
+  for (double start : times) {
+    const auto first = static_cast<size_t>(std::lround(start * rate));
+    for (size_t i = 0; first + i < s.samples.size() && i < static_cast<size_t>(0.05 * rate); ++i) {
+      const double t = static_cast<double>(i) / rate;
+      const double ring = std::sin(kTau * hz * t) * std::exp(-t / 0.01);
+      const double tick = noise.Next() * std::exp(-t / 0.002);
+      s.samples[first + i] += static_cast<float>(0.6 * ring + 0.8 * tick);
+    }
+  }
+  Normalise(s, 0.6f);
+  return s;
+}
+
+// Air: noise whose low-pass opens and closes over the sound (swings, throws, rustles, pouring).
+Sound Whoosh(std::string name, uint32_t seed, int rate, double seconds, double lowHz, double highHz, double flutterHz) {
+  Sound s = Make(std::move(name), rate, seconds);
+  Noise noise(seed);
+  double y = 0;
+  for (size_t i = 0; i < s.samples.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double shape = std::sin(std::numbers::pi * t / seconds);
+    const double cutoff = lowHz + (highHz - lowHz) * shape * shape;
+    y += (1 - std::exp(-kTau * cutoff / rate)) * (noise.Next() - y);
+    const double flutter = flutterHz > 0 ? 0.6 + 0.4 * std::sin(kTau * flutterHz * t) : 1.0;
+    s.samples[i] = static_cast<float>(y * shape * flutter);
+  }
+  Normalise(s, 0.5f);
+  return s;
+}
+
+// Short pitched blips (gulps, crunches, knocks): decaying sines, each with a touch of noise.
+Sound Blips(std::string name, uint32_t seed, int rate, double seconds, std::initializer_list<double> times, double hz,
+            double glide, double decay, double grit) {
+  Sound s = Make(std::move(name), rate, seconds);
+  Noise noise(seed);
+  LowPass dark(1200, rate);
+  for (double start : times) {
+    const auto first = static_cast<size_t>(std::lround(start * rate));
+    for (size_t i = 0; first + i < s.samples.size() && i < static_cast<size_t>(6 * decay * rate); ++i) {
+      const double t = static_cast<double>(i) / rate;
+      const double tone = std::sin(kTau * hz * t * (1 + glide * t)) * std::exp(-t / decay);
+      s.samples[first + i] += static_cast<float>(tone + grit * dark(noise.Next()) * std::exp(-t / decay));
+    }
+  }
+  Normalise(s, 0.55f);
+  return s;
+}
+
 }  // namespace
 
 Sound ButtonClick(int rate) {
@@ -173,8 +243,37 @@ Sound MusicLoop(int rate) {
   return s;
 }
 
+std::vector<Sound> ItemSounds(int rate) {
+  return {
+      Shot("Items/PistolShot", 0x9001, rate, 0.35, 5000, 140, 0.06),
+      Shot("Items/SmgShot", 0x9002, rate, 0.25, 5500, 160, 0.045),
+      Shot("Items/RifleShot", 0x9003, rate, 0.45, 4500, 110, 0.08),
+      Shot("Items/ShotgunBlast", 0x9004, rate, 0.7, 3000, 80, 0.14),
+      Shot("Items/SniperShot", 0x9005, rate, 0.9, 4000, 70, 0.18),
+      Clicks("Items/Reload", 0x9006, rate, 0.45, {0.0, 0.22}, 2400),
+      Clicks("Items/ReloadComplete", 0x9007, rate, 0.2, {0.0, 0.07}, 3200),
+      Clicks("Items/Pickup", 0x9008, rate, 0.18, {0.0, 0.05}, 1500),
+      Whoosh("Items/Swing", 0x9009, rate, 0.3, 300, 3500, 0),
+      Whoosh("Items/Throw", 0x900A, rate, 0.4, 200, 2200, 0),
+      Whoosh("Items/Heal", 0x900B, rate, 0.8, 800, 4000, 14),
+      Blips("Items/Eat", 0x900C, rate, 0.7, {0.0, 0.22, 0.44}, 180, -1.5, 0.03, 1.2),
+      Blips("Items/Drink", 0x900D, rate, 0.8, {0.0, 0.26, 0.52}, 220, -2.0, 0.05, 0.2),
+      Blips("Items/Place", 0x900E, rate, 0.4, {0.0, 0.09}, 170, 0, 0.05, 0.8),
+      Whoosh("Items/Pour", 0x900F, rate, 1.2, 400, 1500, 9),
+  };
+}
+
 std::vector<Sound> GameSounds() {
-  return {ButtonClick(), Footstep(), Footstep("Footstep2", 0x57E9, 0.9), Footstep("Footstep3", 0xB007, 1.12), PainGrunt(), WinJingle(), LostJingle(), MusicLoop()};
+  std::vector<Sound> sounds = {ButtonClick(),
+                               Footstep(),
+                               Footstep("Footstep2", 0x57E9, 0.9),
+                               Footstep("Footstep3", 0xB007, 1.12),
+                               PainGrunt(),
+                               WinJingle(),
+                               LostJingle(),
+                               MusicLoop()};
+  for (Sound& s : ItemSounds()) sounds.push_back(std::move(s));
+  return sounds;
 }
 
 }  // namespace corvel::soundgen

@@ -9,7 +9,7 @@
 namespace corvel::soundgen {
 
 struct Sound {
-  std::string name;    // file name without extension ("Button")
+  std::string name;    // file name without extension, under the sounds folder ("Button", "Items/Pickup")
   bool ogg = false;    // written as Ogg Vorbis rather than WAV
   int sampleRate = 22050;
   std::vector<float> samples;  // mono, -1…1
@@ -25,6 +25,10 @@ Sound WinJingle(int sampleRate = 22050);
 Sound LostJingle(int sampleRate = 22050);
 // Eight seconds of four chords that loop without a seam: every note ends inside its own beat.
 Sound MusicLoop(int sampleRate = 22050);
+
+// The items' sounds, in the folder "Items" ("Items/RifleShot"): shots, reloads, pickups, swings,
+// throws and the use of food, medicine, placeables and fuel.
+std::vector<Sound> ItemSounds(int sampleRate = 22050);
 
 // Everything the game ships, in the order the generator writes it.
 std::vector<Sound> GameSounds();

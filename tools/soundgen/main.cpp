@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir, ec);
   for (const Sound& sound : GameSounds()) {
     const std::filesystem::path file = dir / (sound.name + (sound.ogg ? ".ogg" : ".wav"));
+    std::filesystem::create_directories(file.parent_path(), ec);
     const std::string bytes = sound.ogg ? EncodeOgg(sound) : EncodeWav(sound);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {

@@ -149,5 +149,21 @@ TEST_F(InstantiateTest, BadFilesAreReportedAndLoseNothing) {
   EXPECT_EQ(CountLogs("contains itself", LogLevel::Error), 1);
 }
 
+TEST_F(InstantiateTest, TemplatesMayReferToEachOtherThroughFields) {
+  // An item's held object names the item it uses up, which names the held object again.
+  assets["templates/item.json"] = R"({"name": "item", "components": [
+    {"type": "Holder", "Partner": {"template": "templates/held.json"}}]})";
+  assets["templates/held.json"] = R"({"name": "held", "components": [
+    {"type": "Holder", "Partner": {"template": "templates/item.json"}, "Outside": {"template": "templates/held.json"}}]})";
+  GameObject* item = world.LoadTemplate("templates/item.json");
+  ASSERT_NE(item, nullptr);
+  GameObject* held = world.LoadTemplate("templates/held.json");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(item->GetComponent<Holder>()->Partner.Get(), held->GetComponent<Holder>());
+  EXPECT_EQ(held->GetComponent<Holder>()->Partner.Get(), item->GetComponent<Holder>());
+  EXPECT_EQ(held->GetComponent<Holder>()->Outside.Get(), held) << "a template may name itself";
+  EXPECT_EQ(CountLogs("", LogLevel::Warning), 0);
+}
+
 }  // namespace
 }  // namespace corvel::test

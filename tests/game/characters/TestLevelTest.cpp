@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -60,6 +61,13 @@ protected:
                              "templates/Managers.json", "templates/network/PlayerConnector.json",
                              "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json"})
       net.assets[path] = SourceAsset(path);
+    // The item catalogue the managers' registry and the Survivor's inventory name.
+    const std::filesystem::path root(CORVEL_SOURCE_ASSETS);
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root / "templates/items"))
+      if (file.is_regular_file()) {
+        const std::string path = file.path().lexically_relative(root).generic_string();
+        net.assets[path] = SourceAsset(path);
+      }
     net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
                           kSurvivor, R"("}]}, {"type": "GameManager"}, {"type": "AIManager"}, {"type": "CorvelManager"})");
     net.StartHost();

@@ -21,7 +21,9 @@ namespace corvel {
 class Animator;
 class AudioSource;
 class CharacterController;
+class CharacterInventory;
 class CharacterMotor;
+class ItemData;
 
 class CharacterSystem : public DamageManager {
 public:
@@ -68,8 +70,11 @@ public:
   float updateTimeTmp = 0;
   bool jumped = false;
   float sidevel = 0;
+  // ---- items ----
+  Ref<CharacterInventory> inventory;
 
   void Fields(FieldVisitor& v) override;
+  static void Messages(MessageTable& t);
   static void NetOperations(net::NetOperationTable& t);
   const net::NetOperationTable& Operations() const override { return net::NetOperationTable::Of<CharacterSystem>(); }
 
@@ -102,6 +107,15 @@ public:
   // Chat: the server relays a line to every client's chat log.
   void CmdSendMessage(std::string text);
   void RpcGotMessage(std::string text);
+
+  // ---- items: the server hands an item over to the character's owner ----
+  // Server: the world item `item` is taken; what it holds goes to the owner (and into the
+  // server's account of what the owner carries).
+  void PickupItemCallback(ItemData* item);
+  // Owner: receives `num` of `itemid`, making room first or filling the slot chosen on screen.
+  void TargetReciveItem(net::NetworkConnection* target, std::string itemid, int numtag, int num);
+  void TargetReciveItemBackpack(net::NetworkConnection* target, std::string itemdata);
+  void ReceiveItem(const std::string& itemid, int numtag, int num);
 
 private:
   void UpdatePosition();

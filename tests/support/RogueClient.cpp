@@ -12,6 +12,7 @@
 #include "game/characters/CharacterSystem.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/items/CharacterInventory.h"
 #include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerConnector.h"
 #include "game/match/PlayerLobby.h"
@@ -122,6 +123,14 @@ RogueStep WithCharacters(F f, int frames = 30) {
             if (own && victim) f(r, *own, *victim);
           },
           frames};
+}
+
+// The same with the rogue's own inventory (its character carries one).
+template <class F>
+RogueStep WithInventory(F f, int frames = 30) {
+  return WithCharacters([f](RogueClient& r, CharacterSystem& own, CharacterSystem& victim) {
+    if (CharacterInventory* inventory = own.inventory.Get()) f(r, *inventory, own, victim);
+  }, frames);
 }
 
 template <class F>
@@ -276,6 +285,63 @@ std::vector<RogueCase> MakeCases() {
          r.RawCommand(own.netId(), 0, net::NetOperationId("CmdSendMessage"), truncated);
          r.Command(own, "CmdChangeState", uint32_t{70000});  // does not fit a byte
        })}},
+
+      // ---- items: every claim is checked against what the server handed over ----
+      {"DropsAnItemItNeverGot", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+         for (const char* key : {"CV0", "CV1", "CV2", "CV3"})
+           inv.CmdDropitem(key, -1, 1, own.transform().Position(), Quaternion::Identity());
+       })}},
+      {"DropsMoreThanItHasHugeAndNegativeCounts", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+         const Vector3 here = own.transform().Position();
+         for (const int num : {100000, std::numeric_limits<int>::max(), 0, -1, std::numeric_limits<int>::min()})
+           inv.CmdDropitem("CV0", std::numeric_limits<int>::max(), num, here, Quaternion::Identity());
+       })}},
+      {"DropsFarAwayAndUnknownItems", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+         inv.CmdDropitem("CV0", -1, 1, kFarAway, Quaternion::Identity());
+         inv.CmdDropitem("CV999999", -1, 1, own.transform().Position(), Quaternion::Identity());
+         inv.CmdDropitem(kHuge, -1, 1, own.transform().Position(), Quaternion::Identity());
+       })}},
+      {"TradesWithAStoreItNeverOpened", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem&, CharacterSystem&) {
+         inv.CmdAddItemSync("CV0", 1, -1, -1);
+         inv.CmdPutCollector("CV0", 0, 1, -1);
+         inv.CmdRemoveItemSync(0, 1);
+       })}},
+      {"TakesFromStoreIndicesOutOfRange", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem&, CharacterSystem&) {
+         for (const int index : {-1, 99999, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+           inv.CmdRemoveItemSync(index, 1);
+           inv.CmdPutCollector("CV1", index, 1, -1);
+         }
+       })}},
+      {"ShowsOnItsBodyItemsItNeverGot", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem&, CharacterSystem&) {
+         inv.CmdUpdateOtherInventory("0,1,2,3,4,5,6,7,8,9,10,11,");
+         inv.CmdUpdateOtherInventory("999999,-7,x,");
+         inv.CmdUpdateOtherInventory(kHuge);
+         inv.CmdUpdateOtherInventory(std::string(4000, ','));
+       })}},
+      {"CommandsOnAnotherPlayersInventory", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem&, CharacterSystem& victim) {
+         if (CharacterInventory* theirs = victim.inventory.Get()) {
+           theirs->CmdDropitem("CV0", -1, 1, victim.transform().Position(), Quaternion::Identity());
+           theirs->CmdUpdateOtherInventory("-1,-1,-1,");
+           theirs->CmdAddItemSync("CV0", 1, -1, -1);
+           theirs->CmdRemoveItemSync(0, 1);
+           theirs->CmdPutCollector("CV0", 0, 1, -1);
+         }
+       })}},
+      {"FloodsItemClaims", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+          for (int i = 0; i < 3000; ++i) {
+            inv.CmdDropitem("CV0", -1, 1, own.transform().Position(), Quaternion::Identity());
+            inv.CmdUpdateOtherInventory("0,");
+          }
+        }, 180)},
+       false, true},
 
       // ---- floods ----
       {"FloodsTheChatWithHugeLines", S::Playing,

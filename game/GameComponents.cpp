@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/core/CoreComponents.h"
+#include "game/items/ItemComponents.h"
 #include "game/locale/LocaleComponents.h"
 #include "game/match/MatchComponents.h"
 #include "game/ui/UiComponents.h"
@@ -14,6 +15,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterEngineComponents(registry);
   RegisterCoreComponents(registry);
   RegisterCharacterComponents(registry);
+  RegisterItemComponents(registry);
   RegisterMatchComponents(registry);
   RegisterUiComponents(registry);
   RegisterLocaleComponents(registry);

@@ -17,6 +17,10 @@
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerText.h"
+#include "game/items/CharacterInventory.h"
+#include "game/items/ItemData.h"
+#include "game/items/ItemManager.h"
+#include "game/items/ItemSticker.h"
 #include "game/match/ChatLog.h"
 #include "game/match/NetworkGameplayManager.h"
 
@@ -83,8 +87,14 @@ void CharacterSystem::Fields(FieldVisitor& v) {
   v("currentSendingRate", currentSendingRate);
   v("isServerControl", isServerControl);
   v("spdMovAtkMult", spdMovAtkMult);
+  v("inventory", inventory);
   v("positionSync", positionSync);
   v("rotationYSync", rotationYSync);
+}
+
+void CharacterSystem::Messages(MessageTable& t) {
+  DamageManager::Messages(t);
+  t.On("PickupItemCallback", &CharacterSystem::PickupItemCallback);
 }
 
 void CharacterSystem::NetOperations(net::NetOperationTable& t) {
@@ -111,6 +121,8 @@ void CharacterSystem::NetOperations(net::NetOperationTable& t) {
   t.Command("CmdSaveCharacterData", &CharacterSystem::CmdSaveCharacterData);
   t.Command("CmdGetSaveData", &CharacterSystem::CmdGetSaveData);
   t.TargetRpc("TargetGetData", &CharacterSystem::TargetGetData);
+  t.TargetRpc("TargetReciveItem", &CharacterSystem::TargetReciveItem);
+  t.TargetRpc("TargetReciveItemBackpack", &CharacterSystem::TargetReciveItemBackpack);
 }
 
 void CharacterSystem::Awake() {
@@ -119,6 +131,7 @@ void CharacterSystem::Awake() {
   if (!controller) controller = GetComponent<CharacterController>();
   if (!Audiosource) Audiosource = GetComponent<AudioSource>();
   if (!animator) animator = GetComponent<Animator>();
+  if (!inventory) inventory = GetComponent<CharacterInventory>();
   spdMovAtkMult = 1;
   positionSync = transform().Position();
   rotationYSync = transform().EulerAngles().y;
@@ -380,6 +393,48 @@ void CharacterSystem::RpcGotMessage(std::string text) {
   if (SendRpc(&CharacterSystem::RpcGotMessage, "RpcGotMessage", text)) return;
   NetworkGameplayManager* gameplay = Corvel::Get().NetworkGameplay.Get();
   if (gameplay && gameplay->chatLog) gameplay->chatLog->AddLog(text);
+}
+
+// ---- items ------------------------------------------------------------------------------------
+
+void CharacterSystem::PickupItemCallback(ItemData* item) {
+  if (!item) return;
+  const std::string itemid = item->ItemID;
+  const int numtag = item->NumTag;
+  const int num = item->Quantity;
+  net::NetworkConnection* owner = ConnectionToClient();
+  if (!owner) return ReceiveItem(itemid, numtag, num);  // the server drives it
+  if (inventory) inventory->LedgerAdd(item, num, numtag);
+  TargetReciveItem(owner, itemid, numtag, num);
+}
+
+void CharacterSystem::TargetReciveItem(net::NetworkConnection* target, std::string itemid, int numtag, int num) {
+  if (SendTargetRpc(&CharacterSystem::TargetReciveItem, "TargetReciveItem", target, itemid, numtag, num)) return;
+  ReceiveItem(itemid, numtag, num);
+}
+
+void CharacterSystem::ReceiveItem(const std::string& itemid, int numtag, int num) {
+  const ItemManager* registry = Corvel::Get().itemManager.Get();
+  ItemData* item = registry ? registry->GetItemDataByID(itemid) : nullptr;
+  CharacterInventory* inv = inventory.Get();
+  if (!inv || !item || !inv->AddItemTest(item, num)) return;
+  if (ItemSticker* slot = inv->stickerTarget.Get()) {
+    if (!inv->DropItemBySticker(slot)) inv->DropItemBySameEquipType(item);
+    if (const Collector added = inv->AddItemByItemData(item, num, numtag, slot->Index)) {
+      inv->EquipItemToStickerByCollector(added, slot);
+      inv->OnViewChanged();
+    }
+    inv->stickerTarget.Reset();
+  } else {
+    inv->DropItemBySameEquipType(item);
+    inv->AddItemByItemData(item, num, numtag, -1);
+  }
+  if (!item->SoundPickup.empty()) AudioSource::PlayClipAtPoint(item->SoundPickup, transform().Position());
+}
+
+void CharacterSystem::TargetReciveItemBackpack(net::NetworkConnection* target, std::string itemdata) {
+  if (SendTargetRpc(&CharacterSystem::TargetReciveItemBackpack, "TargetReciveItemBackpack", target, itemdata)) return;
+  if (!itemdata.empty() && inventory) inventory->AddItemFromText(itemdata);
 }
 
 void CharacterSystem::Place(const Vector3& position) {

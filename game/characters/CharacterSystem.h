@@ -24,7 +24,9 @@ namespace corvel {
 class Animator;
 class AudioSource;
 class CharacterController;
+class CharacterInventory;
 class CharacterMotor;
+class ItemData;
 
 class CharacterSystem : public DamageManager {
 public:
@@ -71,8 +73,11 @@ public:
   float updateTimeTmp = 0;
   bool jumped = false;
   float sidevel = 0;
+  // ---- items ----
+  Ref<CharacterInventory> inventory;
 
   void Fields(FieldVisitor& v) override;
+  static void Messages(MessageTable& t);
   static void NetOperations(net::NetOperationTable& t);
   const net::NetOperationTable& Operations() const override { return net::NetOperationTable::Of<CharacterSystem>(); }
 
@@ -149,6 +154,15 @@ public:
   void CmdSaveCharacterData(std::string savedata);
   void CmdGetSaveData(std::string hasKey);
   void TargetGetData(net::NetworkConnection* target, std::string data);
+
+  // ---- items: the server hands an item over to the character's owner ----
+  // Server: the world item `item` is taken; what it holds goes to the owner (and into the
+  // server's account of what the owner carries).
+  void PickupItemCallback(ItemData* item);
+  // Owner: receives `num` of `itemid`, making room first or filling the slot chosen on screen.
+  void TargetReciveItem(net::NetworkConnection* target, std::string itemid, int numtag, int num);
+  void TargetReciveItemBackpack(net::NetworkConnection* target, std::string itemdata);
+  void ReceiveItem(const std::string& itemid, int numtag, int num);
 
 protected:
   // Seams: the classes these calls belong to (the interaction ray, the item registry, the

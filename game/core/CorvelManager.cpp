@@ -8,6 +8,7 @@
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelManager.h"
+#include "game/items/ItemManager.h"
 #include "game/match/GameNetwork.h"
 #include "game/match/PlayerManager.h"
 #include "game/ui/PlayerHUDCanvas.h"
@@ -23,11 +24,12 @@ void CorvelManager::Awake() {
   Corvel& corvel = Corvel::Get();
   // Lookup order: GameNetwork, GameManager, CharacterManager, ItemManager, ItemCrafterManager,
   // PlayerManager, PlayerSave, LevelManager, AIManager, PlayerHUDCanvas, DedicatedManager.
-  // ItemManager, ItemCrafterManager, PlayerSave and DedicatedManager join here as their classes
-  // are written; their slots stay empty until then.
+  // ItemCrafterManager, PlayerSave and DedicatedManager join here as their classes are written;
+  // their slots stay empty until then.
   corvel.gameNetwork = world().FindObjectOfType<GameNetwork>();
   corvel.gameManager = world().FindObjectOfType<GameManager>();
   corvel.characterManager = world().FindObjectOfType<CharacterManager>();
+  corvel.itemManager = world().FindObjectOfType<ItemManager>();
   corvel.playerManager = world().FindObjectOfType<PlayerManager>();
   corvel.levelManager = world().FindObjectOfType<LevelManager>();
   corvel.aiManager = world().FindObjectOfType<AIManager>();

@@ -165,9 +165,11 @@ TEST_F(RenderTest, APlainStartPlaysTheTestLevelAloneInFirstPersonWithoutSeeingTh
   Image image;
   std::string error;
   ASSERT_TRUE(Image::LoadPng(path, image, error)) << error;
-  ExpectSkyAboveGrassBelow(image);
-  const JacketPixels jacket = CountJacket(image, 0, 0, 1, 1);
-  EXPECT_EQ(jacket.inside, 0) << "the body is hidden from inside its head";
+  // The held pistol and the sleeve of the hand holding it sit low on the right.
+  ExpectSkyAboveGrassBelow(image, false);
+  const JacketPixels jacket = CountJacket(image, 0.55f, 0.6f, 0.85f, 1);
+  EXPECT_EQ(jacket.outside, 0) << "the body is hidden from inside its head";
+  EXPECT_GT(jacket.inside, 0) << "the hand holding the starting pistol shows";
 }
 
 TEST_F(RenderTest, TheThirdPersonViewShowsTheCharacterOverItsShoulder) {

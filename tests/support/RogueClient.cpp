@@ -15,6 +15,9 @@
 #include "game/characters/HumanCharacter.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/items/CharacterInventory.h"
+#include "game/items/ItemData.h"
+#include "game/items/ItemManager.h"
 #include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerConnector.h"
 #include "game/match/PlayerLobby.h"
@@ -125,6 +128,24 @@ RogueStep WithCharacters(F f, int frames = 30) {
             if (own && victim) f(r, *own, *victim);
           },
           frames};
+}
+
+// The same with the rogue's own inventory (its character carries one).
+template <class F>
+RogueStep WithInventory(F f, int frames = 30) {
+  return WithCharacters([f](RogueClient& r, CharacterSystem& own, CharacterSystem& victim) {
+    if (CharacterInventory* inventory = own.inventory.Get()) f(r, *inventory, own, victim);
+  }, frames);
+}
+
+// Keys of a few registered item kinds the inventory does not hold (the rogue starts with some).
+std::vector<std::string> NotCarried(const CharacterInventory& inventory, size_t count = 4) {
+  std::vector<std::string> keys;
+  const ItemManager* registry = Corvel::Get().itemManager.Get();
+  if (!registry) return keys;
+  for (size_t i = 0; i < registry->ItemsList.size() && keys.size() < count; ++i)
+    if (inventory.GetItemNumByIndex(static_cast<int>(i)) == 0) keys.push_back(registry->ItemsList[i]->ItemID);
+  return keys;
 }
 
 template <class F>
@@ -375,6 +396,54 @@ std::vector<RogueCase> MakeCases() {
            r.Command(*animation, "CmdCameraUpdate", kNaN);
          }
        })}},
+      // ---- items: every claim is checked against what the server handed over ----
+      {"DropsAnItemItNeverGot", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+         for (const std::string& key : NotCarried(inv))
+           inv.CmdDropitem(key, -1, 1, own.transform().Position(), Quaternion::Identity());
+       })}},
+      {"DropsMoreThanItHasHugeAndNegativeCounts", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+         const Vector3 here = own.transform().Position();
+         for (const int num : {100000, std::numeric_limits<int>::max(), 0, -1, std::numeric_limits<int>::min()})
+           inv.CmdDropitem("CV0", std::numeric_limits<int>::max(), num, here, Quaternion::Identity());
+       })}},
+      {"DropsFarAwayAndUnknownItems", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+         inv.CmdDropitem("CV0", -1, 1, kFarAway, Quaternion::Identity());
+         inv.CmdDropitem("CV999999", -1, 1, own.transform().Position(), Quaternion::Identity());
+         inv.CmdDropitem(kHuge, -1, 1, own.transform().Position(), Quaternion::Identity());
+       })}},
+      {"TradesWithAStoreItNeverOpened", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem&, CharacterSystem&) {
+         inv.CmdAddItemSync("CV0", 1, -1, -1);
+         inv.CmdPutCollector("CV0", 0, 1, -1);
+         inv.CmdRemoveItemSync(0, 1);
+       })}},
+      {"TakesFromStoreIndicesOutOfRange", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem&, CharacterSystem&) {
+         for (const int index : {-1, 99999, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+           inv.CmdRemoveItemSync(index, 1);
+           inv.CmdPutCollector("CV1", index, 1, -1);
+         }
+       })}},
+      {"ShowsOnItsBodyItemsItNeverGot", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem&, CharacterSystem&) {
+         inv.CmdUpdateOtherInventory("0,1,2,3,4,5,6,7,8,9,10,11,");
+         inv.CmdUpdateOtherInventory("999999,-7,x,");
+         inv.CmdUpdateOtherInventory(kHuge);
+         inv.CmdUpdateOtherInventory(std::string(4000, ','));
+       })}},
+      {"CommandsOnAnotherPlayersInventory", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem&, CharacterSystem& victim) {
+         if (CharacterInventory* theirs = victim.inventory.Get()) {
+           theirs->CmdDropitem("CV0", -1, 1, victim.transform().Position(), Quaternion::Identity());
+           theirs->CmdUpdateOtherInventory("-1,-1,-1,");
+           theirs->CmdAddItemSync("CV0", 1, -1, -1);
+           theirs->CmdRemoveItemSync(0, 1);
+           theirs->CmdPutCollector("CV0", 0, 1, -1);
+         }
+       })}},
 
       // ---- floods ----
       {"FloodsTheChatWithHugeLines", S::Playing,
@@ -420,6 +489,15 @@ std::vector<RogueCase> MakeCases() {
             own.CmdAttackAnimation(1);
             own.CmdattackTo({0, 0, 1}, 1);
             own.CmdInteractive(o, {0, 0, 1});
+          }
+        }, 180)},
+       false, true},
+      {"FloodsItemClaims", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+          const std::vector<std::string> absent = NotCarried(inv, 1);
+          for (int i = 0; i < 3000 && !absent.empty(); ++i) {
+            inv.CmdDropitem(absent.front(), -1, 1, own.transform().Position(), Quaternion::Identity());
+            inv.CmdUpdateOtherInventory("0,");
           }
         }, 180)},
        false, true},

@@ -14,6 +14,8 @@
 #include "engine/net/NetworkClient.h"
 #include "game/match/ChatLog.h"
 #include "game/core/PlayerText.h"
+#include "game/items/CharacterInventory.h"
+#include "game/items/ItemData.h"
 #include "support/ForgedConnects.h"
 #include "support/RogueClient.h"
 
@@ -115,12 +117,15 @@ protected:
     for (CharacterSystem* c : LobbySession::Characters(d)) {
       if (!withRogue && c->netId() == rogueCharacter) continue;
       net::NetworkConnection* owner = c->ConnectionToClient();
+      const CharacterInventory* carried = c->inventory.Get();
       v.characters.push_back(
           {c->netId(), c->transform().Position(),
            Str("user '", c->UserID.Get(), "' name '", c->UserName.Get(), "' NetID ", c->NetID.Get(), " HP ",
                static_cast<int>(c->HP.Get()), " team ", static_cast<int>(c->Team.Get()), " state ",
                static_cast<int>(c->MovementIndex.Get()), c->IsAlive ? " alive" : " dead", " owner ",
-               owner ? static_cast<int>(owner->Id()) : -1)});
+               owner ? static_cast<int>(owner->Id()) : -1, " shows '",
+               carried ? carried->StickerTextData.Get() : std::string(), "' carries '",
+               carried ? carried->GetItemDataText() : std::string(), "'")});
     }
     std::ostringstream rows;
     for (PlayerLobby* row : d.world->FindObjectsOfType<PlayerLobby>(true)) {
@@ -130,6 +135,7 @@ protected:
       rows << "\n";
     }
     v.rows = rows.str();
+    v.rows += Str("items on the ground ", d.world->FindObjectsOfType<ItemData>().size(), "\n");
     NetworkGameplayManager* gameplay = d.Registry().NetworkGameplay.Get();
     v.chat = gameplay && gameplay->chatLog ? gameplay->chatLog->Log : std::string();
     return v;

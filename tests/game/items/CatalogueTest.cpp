@@ -65,7 +65,7 @@ TEST_F(CatalogueTest, EveryEntryLoadsCompleteWithItsIconAndAKeyOfItsOwn) {
     EXPECT_GT(item->Price, 0);
     EXPECT_TRUE(IconExists(item->ImageSprite)) << item->ImageSprite;
     EXPECT_EQ(item->gameObject().Tag(), "Item") << "the interaction ray and the ground list look for the tag";
-    EXPECT_NE(item->GetComponent<NetworkIdentity>(), nullptr) << "drops are spawned on the network";
+    EXPECT_NE(item->GetComponent<net::NetworkIdentity>(), nullptr) << "drops are spawned on the network";
     EXPECT_NE(item->gameObject().GetComponent<Collider>(), nullptr) << "the interaction ray needs something to hit";
     EXPECT_EQ(item->ItemIndex, static_cast<int>(i));
     EXPECT_EQ(item->ItemID, "CV" + std::to_string(i));
@@ -112,7 +112,7 @@ TEST_F(CatalogueTest, EachKindIsWiredTheWayItsUseNeeds) {
     }
     if (const auto* thrower = heldObject ? heldObject->GetComponent<FPSItemThrow>() : nullptr) {
       ASSERT_TRUE(thrower->Item);
-      EXPECT_NE(thrower->Item->GetComponent<NetworkIdentity>(), nullptr) << "thrown objects are spawned on the network";
+      EXPECT_NE(thrower->Item->GetComponent<net::NetworkIdentity>(), nullptr) << "thrown objects are spawned on the network";
       EXPECT_NE(thrower->Item->GetComponent<Rigidbody>(), nullptr);
       EXPECT_EQ(thrower->ItemUsed.Get(), &item) << "a throw uses up the item itself";
       EXPECT_TRUE(item.Stack);
@@ -123,13 +123,14 @@ TEST_F(CatalogueTest, EachKindIsWiredTheWayItsUseNeeds) {
       EXPECT_EQ(user->ItemUsed.Get(), &item);
       EXPECT_TRUE(item.Stack);
       EXPECT_FALSE(item.SavePreviousUse) << "the hands go back to what was held before";
-      if (const auto* food = user->Item->GetComponent<ApplyFood>())
+      if (const auto* food = user->Item->GetComponent<ApplyFood>()) {
         EXPECT_GT(food->HealthPlus + food->DrinkPlus + food->FoodPlus + food->WaterPlus, 0);
-      EXPECT_EQ(user->Item->GetComponent<NetworkIdentity>(), nullptr) << "effects are local objects";
+      }
+      EXPECT_EQ(user->Item->GetComponent<net::NetworkIdentity>(), nullptr) << "effects are local objects";
     }
     if (const auto* placer = heldObject ? heldObject->GetComponent<FPSItemPlacing>() : nullptr) {
       ASSERT_TRUE(placer->Item);
-      EXPECT_NE(placer->Item->GetComponent<NetworkIdentity>(), nullptr);
+      EXPECT_NE(placer->Item->GetComponent<net::NetworkIdentity>(), nullptr);
       EXPECT_NE(placer->Item->GetComponent<ObjectPlacing>(), nullptr);
       EXPECT_TRUE(placer->ItemIndicator);
       EXPECT_EQ(placer->ItemUsed.Get(), &item);
@@ -154,7 +155,9 @@ TEST_F(CatalogueTest, EachKindIsWiredTheWayItsUseNeeds) {
   }
   EXPECT_TRUE(multiPellet) << "the shotgun fires several pellets";
   for (const Ref<ItemData>& ref : registry.ItemsList)
-    if (!ref->ItemFPS && !ref->ItemEquip) EXPECT_TRUE(ammunition.count(ref.Get())) << ref->ItemName << " is carried for nothing";
+    if (!ref->ItemFPS && !ref->ItemEquip) {
+      EXPECT_TRUE(ammunition.count(ref.Get())) << ref->ItemName << " is carried for nothing";
+    }
 }
 
 TEST_F(CatalogueTest, TheSurvivorHasASlotOfEveryKindAndStartsWithRegisteredItems) {

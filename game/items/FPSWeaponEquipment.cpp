@@ -1,0 +1,63 @@
+#include "game/items/FPSWeaponEquipment.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Transform.h"
+#include "game/characters/CharacterSystem.h"
+#include "game/characters/FPSController.h"
+#include "game/items/ItemCollector.h"
+#include "game/items/ItemData.h"
+
+namespace corvel {
+
+void FPSWeaponEquipment::Fields(FieldVisitor& v) {
+  FPSItemEquipment::Fields(v);
+  v("character", character);
+  v("fpsController", fpsController);
+  v("timeTemp", timeTemp);
+  v("audioSource", audioSource);
+  v("animator", animator);
+  v("ItemUsed", ItemUsed);
+  v("InfinityAmmo", InfinityAmmo);
+  v("ClipSize", ClipSize);
+  v("BulletNum", BulletNum);
+  v("Ammo", Ammo);
+  v("AmmoMax", AmmoMax);
+  v("AmmoHave", AmmoHave);
+  v("AnimationSpeed", AnimationSpeed);
+  v("OnAnimationEvent", OnAnimationEvent);
+  v("UsingType", UsingType);
+  v("HoldFire", HoldFire);
+  v("FireRate", FireRate);
+  v("Spread", Spread);
+  v("Damage", Damage);
+  v("Force", Force);
+  v("KickPower", KickPower);
+  v("AimPosition", AimPosition);
+  v("MaxPenetrate", MaxPenetrate);
+  v("Distance", Distance);
+  v("SoundFire", SoundFire);
+  v("SoundReload", SoundReload);
+  v("SoundReloadComplete", SoundReloadComplete);
+  v("DamageSound", DamageSound);
+  v("MuzzleFX", MuzzleFX);
+  v("MuzzlePoint", MuzzlePoint);
+  v("ProjectileFX", ProjectileFX);
+  v("Pointer", Pointer);
+  v("panicfire", panicfire);
+  v("PanicFireMult", PanicFireMult);
+  v("FOVZoom", FOVZoom);
+  v("SpreadZoomMult", SpreadZoomMult);
+  v("HideWhenZoom", HideWhenZoom);
+  v("animationSpeedTemp", animationSpeedTemp);
+  v("reloading", reloading);
+  v("spreadmult", spreadmult);
+}
+
+void FPSWeaponEquipment::SetCollectorSlot(std::shared_ptr<ItemCollector> collector) {
+  CollectorSlot = std::move(collector);
+  if (CollectorSlot && CollectorSlot->NumTag >= 0) Ammo = CollectorSlot->NumTag;
+}
+
+}  // namespace corvel

@@ -1,0 +1,34 @@
+#include "game/items/ItemComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/items/CharacterInventory.h"
+#include "game/items/FPSItemEquipment.h"
+#include "game/items/FPSItemPlacing.h"
+#include "game/items/FPSItemThrow.h"
+#include "game/items/FPSItemUsing.h"
+#include "game/items/FPSWeaponEquipment.h"
+#include "game/items/ItemData.h"
+#include "game/items/ItemEquipment.h"
+#include "game/items/ItemManager.h"
+#include "game/items/ItemSticker.h"
+#include "game/items/ObjectPlacing.h"
+#include "game/items/ObjectSpawn.h"
+
+namespace corvel {
+
+void RegisterItemComponents(ComponentRegistry& registry) {
+  registry.Register<CharacterInventory>();
+  registry.Register<FPSItemEquipment>();
+  registry.Register<FPSItemPlacing>();
+  registry.Register<FPSItemThrow>();
+  registry.Register<FPSItemUsing>();
+  registry.Register<FPSWeaponEquipment>();
+  registry.Register<ItemData>();
+  registry.Register<ItemEquipment>();
+  registry.Register<ItemManager>();
+  registry.Register<ItemSticker>();
+  registry.Register<ObjectPlacing>();
+  registry.Register<ObjectSpawn>();
+}
+
+}  // namespace corvel

@@ -9,6 +9,7 @@
 #include "game/characters/SpectreCamera.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/items/CharacterInventory.h"
 #include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerManager.h"
 #include "game/match/PlayersManager.h"
@@ -125,8 +126,12 @@ void HumanCharacter::MoveToSpawnPoint(int spawner) {
   if (players) Place(players->FindASpawnPoint(spawner));
 }
 
-void HumanCharacter::ResetInventoryForRespawn(bool) {
-  // The inventory's RemoveAllItem (when removeFirst) and SetupStarterItem go here.
+void HumanCharacter::ResetInventoryForRespawn(bool removeFirst) {
+  // Every copy does it, so the server's account of what the owner carries starts afresh too.
+  CharacterInventory* items = inventory.Get();
+  if (!items) return;
+  if (removeFirst) items->RemoveAllItem();
+  items->SetupStarterItem();
 }
 
 void HumanCharacter::OnRespawn(int spawner) {

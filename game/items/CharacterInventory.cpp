@@ -254,14 +254,7 @@ void CharacterInventory::SetItemsFromText(const std::string& itemdatatext) {
   LogTextWarnings(parsed.warnings, "item text");
   if (!parsed.usable) return;
   RemoveAllItem();
-  for (const inventory_text::ItemEntry& e : parsed.entries) {
-    ItemData* def = registry->GetItemDataByID(e.key);
-    if (!def) {
-      LogWarning(Str("Inventory '", Name(), "' item text: unknown item key '", e.key.substr(0, 24), "'; skipped"));
-      continue;
-    }
-    if (Collector added = AddItemByItemDataNoLimit(def, e.num, e.numTag, e.shortcut)) added->Active = true;
-  }
+  AddParsedItems(*registry, parsed, true);
 }
 
 void CharacterInventory::AddItemFromText(const std::string& itemdatatext) {
@@ -271,13 +264,19 @@ void CharacterInventory::AddItemFromText(const std::string& itemdatatext) {
   const inventory_text::ParsedItems parsed = inventory_text::ParseItems(itemdatatext, false);
   LogTextWarnings(parsed.warnings, "item text");
   if (!parsed.usable) return;
+  AddParsedItems(*registry, parsed, false);
+}
+
+void CharacterInventory::AddParsedItems(ItemManager& registry, const inventory_text::ParsedItems& parsed,
+                                        bool withShortcuts) {
   for (const inventory_text::ItemEntry& e : parsed.entries) {
-    ItemData* def = registry->GetItemDataByID(e.key);
+    ItemData* def = registry.GetItemDataByID(e.key);
     if (!def) {
       LogWarning(Str("Inventory '", Name(), "' item text: unknown item key '", e.key.substr(0, 24), "'; skipped"));
       continue;
     }
-    AddItemByItemDataNoLimit(def, e.num, e.numTag, -1);
+    if (Collector added = AddItemByItemDataNoLimit(def, e.num, e.numTag, withShortcuts ? e.shortcut : -1))
+      added->Active = true;
   }
 }
 

@@ -39,6 +39,9 @@ class ItemManager;
 class ItemSticker;
 class PlayerView;
 class Transform;
+namespace inventory_text {
+struct ParsedItems;
+}
 
 using Collector = std::shared_ptr<ItemCollector>;
 
@@ -217,6 +220,8 @@ private:
   void SendEquipment();
   void PutOn(const Collector& itemCollector, ItemSticker& sticker);
   void LogTextWarnings(const std::vector<std::string>& warnings, const char* what) const;
+  // The entries of a read item text whose keys the registry knows, marked as read from text.
+  void AddParsedItems(ItemManager& registry, const inventory_text::ParsedItems& parsed, bool withShortcuts);
 
   InventoryLedger ledger_{*this};
   // Changes of this copy; unlike UpdateCount, never overwritten by the server's value.

@@ -238,6 +238,11 @@ void FPSController::DropHeld() {
   // A copy: the entry leaves the list it is found in.
   const Collector entry = *held;
   inventory->DropItemByCollector(entry, entry->Num);
+  if (entry->Num > 0) return;
+  // Leaving the list takes an entry off its holster; one held without a holster (a bandage, a
+  // can) would leave its models in the hands.
+  inventory->RemovePrimaryEquip(entry);
+  inventory->IsPrimaryCollectorStillExist();
 }
 
 void FPSController::PickUpNearest() {

@@ -1,8 +1,9 @@
 // Items in a whole session with the shipped assets: three devices in the test level and a fourth
 // that joins late. Ben takes a rifle and a helmet with the pick-up key, wears the one and holds
 // the other, and every device sees them on his body; he drops the rifle with the drop key, it
-// lies on every device with its count and rounds, Cleo takes it, and Ben's forged claim to the
-// rifle he gave away changes nothing.
+// lies on every device with its count and rounds, and so does his stack of bandages, taken into
+// his hands with a shortcut key; Cleo takes the rifle, and Ben's forged claim to the rifle he gave
+// away changes nothing.
 
 #include "support/SessionWorlds.h"
 
@@ -28,6 +29,7 @@ namespace {
 constexpr int kTestLevel = 3;
 constexpr const char* kRifle = "Assault Rifle";
 constexpr const char* kHelmet = "Level 2 Helmet";
+constexpr const char* kBandage = "Bandage";
 constexpr int kRounds = 30;
 
 class ItemSessionTest : public ::testing::TestWithParam<Wire> {
@@ -228,7 +230,25 @@ TEST_P(ItemSessionTest, BensDroppedRifleLiesEverywhereCleoTakesItAndHisForgedDro
   }
   EXPECT_EQ(Inventory(*host, "ben-user")->GetItemDataText(), own.GetItemDataText()) << "the server's account";
 
-  // Cleo, two metres away, takes it.
+  // 3 takes the bandages (the third shortcut) into his hands, G drops the stack whole, and his
+  // hands are empty on every device.
+  Tap(KeyCode::Alpha3);
+  ASSERT_TRUE(Entry(own, kBandage) && Entry(own, kBandage)->InUse);
+  const int bandages = Entry(own, kBandage)->Num;
+  ASSERT_GT(bandages, 1);
+  for (Device* d : All())
+    EXPECT_TRUE(worlds.Until([&] { return ModelOn(*d, "ben-user", EquipType::PrimaryUse, "Hand") == EquipModel(*d, kBandage); }))
+        << d->world->Name();
+  Tap(KeyCode::G);
+  EXPECT_EQ(Entry(own, kBandage), nullptr);
+  for (Device* d : All()) {
+    SCOPED_TRACE(d->world->Name());
+    EXPECT_TRUE(worlds.Until([&] { return Lying(*d, kBandage).size() == 1 && Lying(*d, kBandage)[0]->Quantity.Get() == bandages; }));
+    EXPECT_TRUE(worlds.Until([&] { return ModelOn(*d, "ben-user", EquipType::PrimaryUse, "Hand").empty(); }));
+  }
+  EXPECT_EQ(Inventory(*host, "ben-user")->GetItemDataText(), own.GetItemDataText());
+
+  // Cleo, two metres away, takes the rifle.
   cleo->In([&] { Own(*cleo)->Interactive(&dropped(*cleo)->gameObject()); });
   CharacterInventory& cleos = *Inventory(*cleo, "cleo-user");
   ASSERT_TRUE(worlds.Until([&] { return Entry(cleos, kRifle) != nullptr; })) << cleos.GetItemDataText();

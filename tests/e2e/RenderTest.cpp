@@ -246,12 +246,13 @@ int CountShares(const Image& image, const Color& albedo, float tolerance, float 
 
 TEST_F(RenderTest, AHelmetAndARiflePickedUpWithTheKeysShowOnTheHeadAndInTheHands) {
   // A single player starts on the first spawn point, facing the level's pickups: the rifle
-  // lies nearest, the helmet next. E takes the nearest each time (more presses than needed, so
-  // that a slow start still gets both); the rifle goes into the hands, the helmet onto the head.
+  // lies nearest, the helmet next, the rounds after them and nothing else within reach. E takes
+  // the nearest each time, pressed more often than needed so that a slow start (a sanitizer
+  // build) still gets both; the rifle goes into the hands, the helmet onto the head.
   const std::string path = shots + "/testlevel-helmet-and-rifle.png";
   std::filesystem::remove(path);
-  const ProgramRun run = Windowed("--view third --seconds 5 --screen-width 1280 --screen-height 720"
-                                  " --press E@2.5,E@3,E@3.5,E@4 --screenshot " + path);
+  const ProgramRun run = Windowed("--view third --seconds 7 --screen-width 1280 --screen-height 720"
+                                  " --press E@2,E@2.5,E@3,E@3.5,E@4,E@4.5,E@5,E@5.5,E@6 --screenshot " + path);
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(run.exitCode, 0) << run.output;
   Image image;

@@ -1,5 +1,6 @@
 #include "apps/corvel/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -62,6 +63,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   auto* camera = app.add_option("--camera-at", cameraAt, "Place a debug camera at X,Y,Z looking along YAW,PITCH (degrees)");
   app.add_option("--camera-follow", out.cameraFollow, "Keep the debug camera at the --camera-at offset from the object with this tag")
       ->needs(camera);
+  std::string presses;
+  auto* press = app.add_option("--press", presses,
+                               "Tap keys at these times (seconds since the start): KEY@SECONDS[,KEY@SECONDS...], "
+                               "keys named E, Alpha1, LeftShift, Mouse0...");
   auto* seconds = app.add_option("--seconds", out.seconds, "Run this many seconds, then quit cleanly")
                       ->check(Between(0.0, kMaxSeconds));
   app.add_option("--frames", out.frames, "Run this many frames, then quit cleanly")
@@ -121,6 +126,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
         throw CLI::ValidationError("--camera-at", "expected X,Y,Z,YAW,PITCH, got '" + cameraAt + "'");
       out.cameraAt = placement;
     }
+    if (press->count() > 0 && !ParseKeyPresses(presses, out.presses))
+      throw CLI::ValidationError("--press", "expected KEY@SECONDS[,KEY@SECONDS...] (E@2,Alpha1@3.5), got '" +
+                                                presses + "'");
     std::string address;
     int port = 0;
     if (!session.join.empty() && !SplitHostPort(session.join, address, port))
@@ -163,6 +171,29 @@ bool ParseCameraPlacement(const std::string& text, CameraPlacement& out) {
     if (last ? *end != '\0' : *end != ',') return false;
     at = end + 1;
   }
+  return true;
+}
+
+bool ParseKeyPresses(const std::string& text, std::vector<KeyPress>& out) {
+  std::vector<KeyPress> parsed;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t comma = std::min(text.find(',', from), text.size());
+    const std::string item = text.substr(from, comma - from);
+    const size_t at = item.find('@');
+    if (at == std::string::npos) return false;
+    const std::optional<KeyCode> key = ParseKeyCode(std::string_view(item).substr(0, at));
+    const std::string time = item.substr(at + 1);
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(time.c_str(), &end);
+    if (!key || *key == KeyCode::None || time.empty() || end == time.c_str() || *end != '\0' || errno != 0 ||
+        !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
+      return false;
+    parsed.push_back({*key, seconds});
+    from = comma + 1;
+  }
+  out = std::move(parsed);
   return true;
 }
 

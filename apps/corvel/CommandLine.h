@@ -3,6 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "apps/corvel/KeyPresses.h"
 
 namespace corvel {
 
@@ -59,6 +62,8 @@ struct CommandLine {
   // The screenshot has the interface pass too (labels, overlays), as the window showed it.
   bool screenshotInterface = false;
   std::optional<CameraPlacement> cameraAt;
+  // --press: keys tapped at given times, as a player would.
+  std::vector<KeyPress> presses;
   std::string cameraFollow;  // a tag: --camera-at is then an offset from that object
   std::optional<double> seconds;
   std::optional<long long> frames;
@@ -75,6 +80,10 @@ struct CommandLine {
 
 // "x,y,z,yaw,pitch" into a placement; false for anything else.
 bool ParseCameraPlacement(const std::string& text, CameraPlacement& out);
+
+// "KEY@SECONDS[,KEY@SECONDS...]" (key names as KeyCode spells them, any case) into taps; false
+// for anything else.
+bool ParseKeyPresses(const std::string& text, std::vector<KeyPress>& out);
 
 // "host:port" into its parts; false for anything else.
 bool SplitHostPort(const std::string& text, std::string& host, int& port);

@@ -8,6 +8,7 @@
 
 #include "apps/corvel/CommandLine.h"
 #include "apps/corvel/DebugCamera.h"
+#include "apps/corvel/KeyPresses.h"
 #include "apps/corvel/SessionDriver.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainLoop.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   RegisterGameComponents(world.Registry());
   world.Registry().Register<SessionDriver>();
   world.Registry().Register<DebugCamera>();
+  world.Registry().Register<KeyPresses>();
   std::unique_ptr<WindowLoop> windowLoop;
   Ref<SessionDriver> driver;
 
@@ -139,6 +141,11 @@ int main(int argc, char** argv) {
       }
     }
     if (cli.cameraAt) AddDebugCamera(world, cli);
+    if (!cli.presses.empty()) {
+      GameObject* go = world.CreateGameObject("KeyPresses");
+      go->AddComponent<KeyPresses>()->presses = cli.presses;
+      world.DontDestroyOnLoad(go);
+    }
     if (cli.logOverlay) {
       GameObject* log = world.CreateGameObject("DebugRenderer");
       log->AddComponent<DebugRenderer>();

@@ -14,6 +14,7 @@
 #include "game/characters/OrbitCamera.h"
 #include "game/characters/PlayerView.h"
 #include "game/core/MouseLock.h"
+#include "game/items/CharacterInventory.h"
 
 namespace corvel {
 
@@ -216,6 +217,50 @@ void FPSController::SwithSideView() {
 
 void FPSController::OutVehicle() {
   // Releasing the parachute and leaving a vehicle arrive with skydiving and the vehicles.
+}
+
+CharacterInventory* FPSController::Inventory() const {
+  return character ? character->inventory.Get() : nullptr;
+}
+
+void FPSController::UseShortcut(int index) {
+  CharacterInventory* inventory = Inventory();
+  if (!inventory) return;
+  if (const Collector entry = inventory->GetItemCollectorByShortCutIndex(index)) inventory->ToggleUseEquipped(entry);
+}
+
+void FPSController::DropHeld() {
+  CharacterInventory* inventory = Inventory();
+  if (!inventory) return;
+  const auto held = std::find_if(inventory->Items.begin(), inventory->Items.end(),
+                                 [](const Collector& entry) { return entry->InUse; });
+  if (held == inventory->Items.end()) return;
+  // A copy: the entry leaves the list it is found in.
+  const Collector entry = *held;
+  inventory->DropItemByCollector(entry, entry->Num);
+  if (entry->Num > 0) return;
+  // Leaving the list takes an entry off its holster; one held without a holster (a bandage, a
+  // can) would leave its models in the hands.
+  inventory->RemovePrimaryEquip(entry);
+  inventory->IsPrimaryCollectorStillExist();
+}
+
+void FPSController::PickUpNearest() {
+  CharacterInventory* inventory = Inventory();
+  if (!inventory) return;
+  const Vector3 here = inventory->transform().Position();
+  ItemData* nearest = nullptr;
+  float nearestDistance = 0;
+  for (const Collector& lying : inventory->GetAllItemAround(kPickupRadius)) {
+    ItemData* item = lying->Item.Get();
+    if (!item) continue;
+    const float distance = Vector3::Distance(item->transform().Position(), here);
+    if (!nearest || distance < nearestDistance) {
+      nearest = item;
+      nearestDistance = distance;
+    }
+  }
+  if (nearest) character->Interactive(&nearest->gameObject());
 }
 
 void FPSController::Zoom(float fov) { Zoom(fov, Vector3::Zero()); }

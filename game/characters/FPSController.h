@@ -1,8 +1,8 @@
 #pragma once
 // The first-person controller of the player's own character: the actions the input controllers
-// ask for (move, jump, sprint, crouch, fire, interaction, views, vehicles) and the look, with
-// damping, zoom and recoil. It sits on the character's root object next to the character and
-// its motor.
+// ask for (move, jump, sprint, crouch, fire, interaction, the held item, views, vehicles) and
+// the look, with damping, zoom and recoil. It sits on the character's root object next to the
+// character and its motor.
 //
 // The look turns the character about the vertical axis; the pitch goes to the first-person
 // camera (the player view's rig) when there is one, else the whole character pitches. It runs
@@ -17,6 +17,7 @@
 
 namespace corvel {
 
+class CharacterInventory;
 class CharacterMotor;
 class CharacterSystem;
 class FieldVisitor;
@@ -83,6 +84,14 @@ public:
   virtual void SwithView();
   virtual void SwithSideView();
   virtual void OutVehicle();
+  // The entry on quick-use shortcut `index` (0 to 4) into the hands.
+  virtual void UseShortcut(int index);
+  // The entry in the hands to the ground, all of it (a stack falls whole).
+  virtual void DropHeld();
+  // The nearest world item within kPickupRadius, taken through the server. The interaction ray
+  // takes over once it exists.
+  virtual void PickUpNearest();
+  static constexpr float kPickupRadius = 2;
   void Zoom(float fov);
   void Zoom(float fov, const Vector3& aim);
   void Kick(const Vector2& power) { kickPower = power; }
@@ -95,6 +104,7 @@ public:
   void FixedRotation();
 
 private:
+  CharacterInventory* Inventory() const;
   // The player view's first-person rig, if any.
   corvel::FPSCamera* Rig() const;
   // The free view camera while the free view is on.

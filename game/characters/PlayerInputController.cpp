@@ -1,5 +1,7 @@
 #include "game/characters/PlayerInputController.h"
 
+#include <iterator>
+
 #include "engine/input/Input.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/FPSController.h"
@@ -9,6 +11,14 @@
 #include "game/match/PlayerManager.h"
 
 namespace corvel {
+
+namespace {
+
+// Quick-use shortcuts 0 to 4.
+constexpr KeyCode kShortcutKeys[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4,
+                                     KeyCode::Alpha5};
+
+}  // namespace
 
 FPSController* PlayerInputController::LocalController() {
   PlayerManager* players = Corvel::Get().playerManager.Get();
@@ -47,6 +57,12 @@ void PlayerInputController::Update() {
   if (Input::GetKeyDown(KeyCode::V)) fps->SwithView();
   if (Input::GetKeyDown(KeyCode::B)) fps->SwithSideView();
   if (Input::GetKeyDown(KeyCode::R)) fps->Reload();
+  // The quick-use bar's keys; the bar itself, and the ground list that E stands in for, come
+  // with the HUD.
+  for (size_t i = 0; i < std::size(kShortcutKeys); ++i)
+    if (Input::GetKeyDown(kShortcutKeys[i])) fps->UseShortcut(static_cast<int>(i));
+  if (Input::GetKeyDown(KeyCode::G)) fps->DropHeld();
+  if (Input::GetKeyDown(KeyCode::E)) fps->PickUpNearest();
   if (Input::GetKeyDown(KeyCode::Tab)) {
     // Toggling the "Inventory" panel arrives with the panels.
   }

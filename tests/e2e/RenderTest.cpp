@@ -1,7 +1,8 @@
 // The corvel program in a window: the test level in first person (a plain start), in third person,
-// in the free view and from a debug camera behind the character, saved with --screenshot and read
-// back for what a player would see (sky above, grass below, the character or not, the log over
-// it); the window's flags; and a clear refusal without a display.
+// in the free view, from a debug camera behind the character and wearing what the keys picked
+// up, saved with --screenshot and read back for what a player would see (sky above, grass below,
+// the character or not, the log over it); the window's flags; and a clear refusal without a
+// display.
 // Renders through SDL's offscreen driver (EGL, Mesa's software rasteriser), or under Xvfb when
 // that fails; skips only when neither can make an OpenGL context.
 
@@ -233,6 +234,44 @@ TEST_F(RenderTest, TheDebugCameraFollowsTheCharacterFromBehind) {
   EXPECT_EQ(jacket.outside, 0) << "nothing else in the level wears it";
 }
 
+// Pixels of an albedo's shares inside a box (fractions of the picture: left, top, right, bottom).
+int CountShares(const Image& image, const Color& albedo, float tolerance, float left, float top, float right,
+                float bottom) {
+  int count = 0;
+  for (int y = static_cast<int>(top * image.height); y < static_cast<int>(bottom * image.height); ++y)
+    for (int x = static_cast<int>(left * image.width); x < static_cast<int>(right * image.width); ++x)
+      count += SameShares(image.At(x, y), albedo, tolerance);
+  return count;
+}
+
+TEST_F(RenderTest, AHelmetAndARiflePickedUpWithTheKeysShowOnTheHeadAndInTheHands) {
+  // A single player starts on the first spawn point, facing the level's pickups: the rifle
+  // lies nearest, the helmet next, the rounds after them and nothing else within reach. E takes
+  // the nearest each time, pressed more often than needed so that a slow start (a sanitizer
+  // build) still gets both; the rifle goes into the hands, the helmet onto the head.
+  const std::string path = shots + "/testlevel-helmet-and-rifle.png";
+  std::filesystem::remove(path);
+  const ProgramRun run = Windowed("--view third --seconds 7 --screen-width 1280 --screen-height 720"
+                                  " --press E@2,E@2.5,E@3,E@3.5,E@4,E@4.5,E@5,E@5.5,E@6 --screenshot " + path);
+  if (skipped) GTEST_SKIP() << skipReason;
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  Image image;
+  std::string error;
+  ASSERT_TRUE(Image::LoadPng(path, image, error)) << error;
+  ExpectSkyAboveGrassBelow(image, false);
+
+  const Color helmet = ColorOf(Component(Asset("templates/items/models/helmet_2.json"), "Dome", "MeshRenderer"), "color");
+  const Color wood =
+      ColorOf(Component(Asset("templates/items/models/rifle_assault.json"), "Handguard", "MeshRenderer"), "color");
+  // The head stands above the jacket, left of the middle; the hands hang at the jacket's lower
+  // right, and the rifle lay on the grass below them before it was taken.
+  EXPECT_GT(CountShares(image, helmet, 0.03f, 0.15f, 0.3f, 0.35f, 0.5f), 2000) << "the helmet on the head";
+  EXPECT_GT(CountShares(image, wood, 0.03f, 0.25f, 0.6f, 0.45f, 0.78f), 200) << "the rifle's wood in the hands";
+  EXPECT_EQ(CountShares(image, wood, 0.03f, 0.2f, 0.8f, 0.45f, 1), 0) << "no rifle left on the ground";
+  const JacketPixels jacket = CountJacket(image, 0.05f, 0.3f, 0.6f, 1);
+  EXPECT_GT(jacket.inside, 20000) << "the character stands in the lower left half";
+}
+
 // White text pixels (the labels' colour) in a box given in fractions of the picture.
 int TextPixels(const Image& image, float left, float top, float right, float bottom) {
   int count = 0;
@@ -285,6 +324,10 @@ TEST_F(RenderTest, WindowFlagsThatCannotWorkAreRefusedWithTheReason) {
       {"--camera-at 1,2,3", "X,Y,Z,YAW,PITCH"},
       {"--camera-at 1,2,3,4,five", "X,Y,Z,YAW,PITCH"},
       {"--camera-follow Player", "--camera-at"},
+      {"--press E", "KEY@SECONDS"},
+      {"--press Q@1,Nokey@2", "KEY@SECONDS"},
+      {"--press E@-1", "KEY@SECONDS"},
+      {"--press E@2,", "KEY@SECONDS"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Corvel("", std::string(c.flags) + " --frames 1 --data-dir " + dataDir);

@@ -80,12 +80,21 @@ TEST(PlayerInputControllerTest, ActionKeysAskTheirActionsOnceAndCheckingRunsEver
   const struct {
     KeyCode key;
     Calls actions;
+    bool pointerFree = false;
   } cases[] = {
       {KeyCode::F, {"OutVehicle", "Interactive"}},
       {KeyCode::V, {"SwithView"}},
       {KeyCode::B, {"SwithSideView"}},
       {KeyCode::R, {"Reload"}},
       {KeyCode::C, {"Sit"}},
+      // The item keys act with the pointer free too, as the others do.
+      {KeyCode::Alpha1, {"UseShortcut 0"}},
+      {KeyCode::Alpha3, {"UseShortcut 2"}, true},
+      {KeyCode::Alpha5, {"UseShortcut 4"}},
+      {KeyCode::Alpha6, {}},
+      {KeyCode::G, {"DropHeld"}, true},
+      {KeyCode::E, {"PickUpNearest"}},
+      {KeyCode::R, {"Reload"}, true},
       // The panels and the in-game menu are not here yet: nothing reaches the character (Escape
       // frees the pointer, below).
       {KeyCode::Tab, {}},
@@ -95,6 +104,7 @@ TEST(PlayerInputControllerTest, ActionKeysAskTheirActionsOnceAndCheckingRunsEver
   for (const auto& c : cases) {
     SCOPED_TRACE(KeyCodeName(c.key));
     KeyboardWorld w;
+    if (c.pointerFree) MouseLock::SetMouseLocked(false);
     // Held for three frames: the action comes with the press only.
     w.script->PressKey(w.NextFrame(), c.key).ReleaseKey(w.NextFrame() + 3, c.key);
     w.Frames(6);

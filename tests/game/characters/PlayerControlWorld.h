@@ -77,6 +77,18 @@ public:
     Note("OutVehicle");
     FPSController::OutVehicle();
   }
+  void UseShortcut(int index) override {
+    Note(Str("UseShortcut ", index));
+    FPSController::UseShortcut(index);
+  }
+  void DropHeld() override {
+    Note("DropHeld");
+    FPSController::DropHeld();
+  }
+  void PickUpNearest() override {
+    Note("PickUpNearest");
+    FPSController::PickUpNearest();
+  }
 
   // The calls that start with `prefix` (without their frame), in order.
   std::vector<std::string> Calls(const std::string& prefix) const {

@@ -1,0 +1,24 @@
+#include "apps/corvel/KeyPresses.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+
+namespace corvel {
+
+void KeyPresses::Start() {
+  std::stable_sort(presses.begin(), presses.end(),
+                   [](const KeyPress& a, const KeyPress& b) { return a.seconds < b.seconds; });
+  script_ = &InputSystem::Of(world()).AddSource(std::make_unique<ScriptedInputSource>());
+}
+
+void KeyPresses::Update() {
+  const double now = world().Time().UnscaledTimeExact();
+  // A tap scheduled for a past frame reaches the input at the next frame's poll.
+  for (; next_ < presses.size() && presses[next_].seconds <= now; ++next_) script_->TapKey(0, presses[next_].key);
+}
+
+}  // namespace corvel

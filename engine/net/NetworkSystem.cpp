@@ -64,7 +64,11 @@ void NetworkSystem::OnSceneLoaded(const std::string& scene) {
     auto* identity = go->GetComponent<NetworkIdentity>();
     if (!identity || identity->IsSpawned()) continue;
     ++index;
-    if (identity->SceneId == 0) identity->SceneId = AssetHash(Str(scene, "#", index)) | 1u;
+    if (identity->SceneId != 0) continue;
+    identity->SceneId = AssetHash(Str(scene, "#", index)) | 1u;
+    // A template's copy placed in the scene is the scene's own object, found by its place on
+    // every peer, not a spawn of the template it was made from.
+    identity->AssetId.clear();
   }
   if (server_.Active()) server_.SpawnSceneObjects();
 }

@@ -373,6 +373,35 @@ TEST_P(NetworkLayerTest, SceneChangeWithTheReadyHandshake) {
   }));
 }
 
+TEST_P(NetworkLayerTest, ATemplatesCopyPlacedInASceneIsTheScenesOwnObjectOnEveryPeer) {
+  // The crate template is a registered spawnable; its copy in the scene file must still be
+  // matched by its place in the scene, not spawned a second time from the template.
+  net.assets["scenes/yard.json"] = R"({"objects": [{"template": "templates/crate.json", "name": "Crate"}]})";
+  StartWithClients(1);
+  World& host = *net.Host().world;
+  World& client = *net.Client(0).world;
+  {
+    World::Scope scope(host);
+    net.Host().manager->ServerChangeScene("yard");
+  }
+  const auto crates = [](World& w) {
+    std::vector<NetworkIdentity*> out;
+    for (NetworkIdentity* id : w.FindObjectsOfType<NetworkIdentity>(true))
+      if (id->gameObject().Name() == "Crate") out.push_back(id);
+    return out;
+  };
+  ASSERT_TRUE(net.Until([&] { return crates(client).size() == 1 && crates(client).front()->IsSpawned(); }));
+  net.Frames(10);
+  ASSERT_EQ(crates(host).size(), 1u);
+  ASSERT_EQ(crates(client).size(), 1u) << "one crate, not the scene's and a spawned copy";
+  EXPECT_EQ(crates(client).front()->netId(), crates(host).front()->netId());
+  {
+    World::Scope scope(host);
+    host.Destroy(&crates(host).front()->gameObject());
+  }
+  EXPECT_TRUE(net.Until([&] { return crates(client).empty(); })) << "the server's destroy reaches the client";
+}
+
 TEST_P(NetworkLayerTest, ALeavingClientsCharacterGoesEverywhere) {
   StartWithClients(2);
   {

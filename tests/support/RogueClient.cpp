@@ -465,15 +465,17 @@ std::vector<RogueCase> MakeCases() {
          inv.CmdUpdateOtherInventory(kHuge);
          inv.CmdUpdateOtherInventory(std::string(4000, ','));
        })}},
+      // Placings and throws share an allowance: the throws come once it has refilled.
       {"PlacesAndThrowsWhatItDoesNotCarry", S::Playing,
        {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
-         const Vector3 at = EyeOf(own);
-         const Vector3 ahead = own.transform().Forward();
-         for (const std::string& key : HeldKindsNotCarried<FPSItemPlacing>(inv))
-           own.CmdRequestSpawnObject(own.transform().Position() + ahead, Quaternion::Identity(), key, "");
-         for (const std::string& key : HeldKindsNotCarried<FPSItemThrow>(inv))
-           own.CmdRequestThrowObject(at, Quaternion::Identity(), key, ahead * 10);
-       }, 60)}},
+          const Vector3 ahead = own.transform().Forward();
+          for (const std::string& key : HeldKindsNotCarried<FPSItemPlacing>(inv))
+            own.CmdRequestSpawnObject(own.transform().Position() + ahead, Quaternion::Identity(), key, "");
+        }, 120),
+        WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+          for (const std::string& key : HeldKindsNotCarried<FPSItemThrow>(inv))
+            own.CmdRequestThrowObject(EyeOf(own), Quaternion::Identity(), key, own.transform().Forward() * 10);
+        }, 60)}},
       {"PlacesAndThrowsFarAwayUnknownAndMadeUpThings", S::Playing,
        {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
          const std::vector<std::string> placeable = HeldKindsNotCarried<FPSItemPlacing>(inv);

@@ -230,12 +230,14 @@ TEST_P(HeldItemsNetworkTest, AShotIsRelayedOnlyFromTheWeaponInTheHandsWithItsOwn
   struct Case {
     const char* name;
     int index;
-  } refused[] = {{"the knife on the belt", kKnife}, {"a helmet, no weapon", kHelmet}, {"no item", 999}, {"below", -1}};
+  } refused[] = {{"a helmet, no weapon", kHelmet}, {"no item", 999}, {"below", -1}, {"the knife on the belt", kKnife}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     fire(c.index);
     EXPECT_EQ(shotsEverywhere(), std::vector<size_t>(3, 1));
   }
+  // Not even relayed: the first refusal is the one logged.
+  EXPECT_EQ(host().CountLogs("a shot from an item that is no weapon", LogLevel::Warning), 1);
 
   // Dropped, the rifle shoots no more, whatever the owner's copy may still claim.
   ItemSession::In(client(0), [&] { own.DropItemByCollector(own.Items[0], 1); });

@@ -26,14 +26,12 @@
 #include "game/characters/PlayerView.h"
 #include "game/characters/RagdollReplace.h"
 #include "game/characters/SpectreCamera.h"
-#include "game/items/ApplyFood.h"
 
 namespace corvel {
 
 void RegisterCharacterComponents(ComponentRegistry& registry) {
   registry.Register<AIManager>();
   registry.Register<AnimalCharacter>();
-  registry.Register<ApplyFood>();
   registry.Register<CameraSwing>();
   registry.Register<CharacterAnimation>();
   registry.Register<CharacterFootStep>();

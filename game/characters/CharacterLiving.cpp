@@ -5,6 +5,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/items/CharacterInventory.h"
 
 namespace corvel {
 
@@ -96,12 +97,12 @@ void CharacterLiving::Healing(uint8_t num) {
   if (character) CmdHealthUpdate(num);
 }
 
-bool CharacterLiving::ConsumptionAllowed(Consumable, uint8_t amount) const {
-  // Spending a consumable the character carries is checked against its inventory here.
-  return amount > 0;
+bool CharacterLiving::ConsumptionAllowed(ConsumableEffect effect, uint8_t amount) const {
+  CharacterInventory* items = character ? character->inventory.Get() : nullptr;
+  return amount > 0 && (!items || items->SpendOnEffect(effect, amount));
 }
 
-bool CharacterLiving::ClaimHolds(const char* command, Consumable effect, uint8_t amount) const {
+bool CharacterLiving::ClaimHolds(const char* command, ConsumableEffect effect, uint8_t amount) const {
   if (!CommandSender()) return true;
   if (amount == 0) return RefuseClaim(command, "an amount of nothing"), false;
   if (!CharacterAlive()) return RefuseClaim(command, "the character is dead"), false;
@@ -111,19 +112,19 @@ bool CharacterLiving::ClaimHolds(const char* command, Consumable effect, uint8_t
 
 void CharacterLiving::CmdEatUpdate(uint8_t num) {
   if (SendCommand(&CharacterLiving::CmdEatUpdate, "CmdEatUpdate", num)) return;
-  if (!ClaimHolds("CmdEatUpdate", Consumable::Food, num)) return;
+  if (!ClaimHolds("CmdEatUpdate", ConsumableEffect::Food, num)) return;
   Hungry = Raised(Hungry, num, HungryMax);
 }
 
 void CharacterLiving::CmdDrinkUpdate(uint8_t num) {
   if (SendCommand(&CharacterLiving::CmdDrinkUpdate, "CmdDrinkUpdate", num)) return;
-  if (!ClaimHolds("CmdDrinkUpdate", Consumable::Water, num)) return;
+  if (!ClaimHolds("CmdDrinkUpdate", ConsumableEffect::Water, num)) return;
   Water = Raised(Water, num, WaterMax);
 }
 
 void CharacterLiving::CmdHealthUpdate(uint8_t num) {
   if (SendCommand(&CharacterLiving::CmdHealthUpdate, "CmdHealthUpdate", num)) return;
-  if (!ClaimHolds("CmdHealthUpdate", Consumable::Heal, num)) return;
+  if (!ClaimHolds("CmdHealthUpdate", ConsumableEffect::Heal, num)) return;
   // Healing never raises the dead: only a respawn does.
   if (!CharacterAlive()) return;
   CharacterSystem& c = *character;

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/SyncVar.h"
+#include "game/items/ConsumableEffect.h"
 
 namespace corvel {
 
@@ -48,11 +49,11 @@ public:
   void CmdHealthUpdate(uint8_t num);
 
 private:
-  enum class Consumable { Heal, Food, Water };
-  // Server: whether a remote sender's claim to spend a consumable holds.
-  bool ConsumptionAllowed(Consumable effect, uint8_t amount) const;
+  // Server: whether a remote sender's claim to spend a consumable holds: the server's account of
+  // the character's items covers it (a character without an inventory keeps no account).
+  bool ConsumptionAllowed(ConsumableEffect effect, uint8_t amount) const;
   // Server: the checks every remote claim of these commands passes; false when refused.
-  bool ClaimHolds(const char* command, Consumable effect, uint8_t amount) const;
+  bool ClaimHolds(const char* command, ConsumableEffect effect, uint8_t amount) const;
   bool CharacterAlive() const;
 };
 

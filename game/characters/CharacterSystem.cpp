@@ -11,6 +11,7 @@
 #include "engine/net/NetworkServer.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/ui/Text3D.h"
 #include "game/characters/AIManager.h"
 #include "game/characters/CharacterMotor.h"
@@ -18,10 +19,16 @@
 #include "game/core/GameManager.h"
 #include "game/core/PlayerText.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/FPSItemEquipment.h"
+#include "game/items/FPSItemPlacing.h"
+#include "game/items/FPSItemThrow.h"
+#include "game/items/FPSWeaponEquipment.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemManager.h"
 #include "game/items/ItemSticker.h"
+#include "game/items/ObjectPlacing.h"
 #include "game/match/ChatLog.h"
+#include "game/match/GameNetwork.h"
 #include "game/match/NetworkGameplayManager.h"
 
 namespace corvel {
@@ -123,6 +130,9 @@ void CharacterSystem::NetOperations(net::NetOperationTable& t) {
   t.TargetRpc("TargetGetData", &CharacterSystem::TargetGetData);
   t.TargetRpc("TargetReciveItem", &CharacterSystem::TargetReciveItem);
   t.TargetRpc("TargetReciveItemBackpack", &CharacterSystem::TargetReciveItemBackpack);
+  t.Command("CmdRequestSpawnObject", &CharacterSystem::CmdRequestSpawnObject);
+  t.Command("CmdRequestThrowObject", &CharacterSystem::CmdRequestThrowObject);
+  t.ClientRpc("RpcPushThrownObject", &CharacterSystem::RpcPushThrownObject);
 }
 
 void CharacterSystem::Awake() {
@@ -593,6 +603,7 @@ void CharacterSystem::CmddoDamagebyItemIndex(Vector3 origin, Vector3 direction, 
   if (SendCommand(&CharacterSystem::CmddoDamagebyItemIndex, "CmddoDamagebyItemIndex", origin, direction, itemid, seed))
     return;
   if (CommandSender()) {
+    if (!WeaponStatsOf(itemid)) return RefuseClaim("CmddoDamagebyItemIndex", "a shot from an item that is no weapon");
     if (!HoldsWeapon(itemid)) return RefuseClaim("CmddoDamagebyItemIndex", "a shot from a weapon not in the hands");
     if (!StrikeAllowed("CmddoDamagebyItemIndex", origin, direction, shotAllowance_)) return;
   }
@@ -734,6 +745,129 @@ std::string_view CharacterSystem::SaveTextUID(std::string_view text) {
   return text.substr(0, text.find(kSaveTextSeparator));
 }
 
+// ---- placing and throwing ----------------------------------------------------------------------
+
+namespace {
+
+// The first-person component of kind T of a registered item, or null.
+template <class T>
+T* HeldComponentOf(const ItemData* item) {
+  const FPSItemEquipment* fps = item ? item->ItemFPS.Get() : nullptr;
+  return fps ? fps->gameObject().GetComponent<T>() : nullptr;
+}
+
+// What one use of a held item takes from the inventory: none with infinite use.
+template <class T>
+const ItemData* UsedUpBy(const T& held) {
+  return held.InfinityAmmo ? nullptr : held.ItemUsed.Get();
+}
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// An honest client sends a rotation of unit length; anything far from it is made up.
+bool IsUnitRotation(const Quaternion& q) {
+  const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  return std::isfinite(norm) && norm > 0.9f && norm < 1.1f;
+}
+
+// The placing ray starts at the camera, which sits at the eye or up to about 2.2 m behind it.
+constexpr float kPlacingSlack = 3;
+// A throw starts a metre in front of the camera.
+constexpr float kThrowReach = 3.5f;
+// Room over the throw's stronger force for rounding.
+constexpr float kForceSlack = 1.05f;
+// The data text of a placed object; the placing item itself gives none.
+constexpr size_t kMaxPlacedDataBytes = 1024;
+
+}  // namespace
+
+bool CharacterSystem::ObjectRequestAllowed(const char* command, const ItemData* item, const GameObject* template_,
+                                           const ItemData* used, const std::string& itemData) {
+  if (!item) return RefuseClaim(command, "an item that does not exist"), false;
+  if (!template_) return RefuseClaim(command, Str(item->ItemID, " makes no such object")), false;
+  if (itemData.size() > kMaxPlacedDataBytes) return RefuseClaim(command, "an oversized data text"), false;
+  if (!IsAlive || HP == 0) return RefuseClaim(command, "a dead character uses an item"), false;
+  if (!objectAllowance_.Take(world().Time().Time())) return RefuseClaim(command, "items used too fast"), false;
+  CharacterInventory* items = inventory.Get();
+  if (items && !items->SpendOnUse(*item, used))
+    return RefuseClaim(command, Str(item->ItemID, ", which it does not carry")), false;
+  return true;
+}
+
+GameObject* CharacterSystem::SpawnObject(const GameObject& prototype, const Vector3& position,
+                                         const Quaternion& rotation) {
+  if (GameNetwork* session = GameNetwork::Get()) return session->RequestSpawnObject(prototype, position, rotation);
+  GameObject* object = world().Instantiate(prototype, position, rotation);
+  if (object && !net::NetworkSystem::Of(world()).Server().Spawn(object)) {
+    world().Destroy(object);
+    return nullptr;
+  }
+  return object;
+}
+
+void CharacterSystem::CmdRequestSpawnObject(Vector3 position, Quaternion rotation, std::string itemID,
+                                            std::string itemData) {
+  if (SendCommand(&CharacterSystem::CmdRequestSpawnObject, "CmdRequestSpawnObject", position, rotation, itemID,
+                  itemData))
+    return;
+  const ItemManager* registry = Corvel::Get().itemManager.Get();
+  const ItemData* item = registry ? registry->GetItemDataByID(itemID) : nullptr;
+  const FPSItemPlacing* placing = HeldComponentOf<FPSItemPlacing>(item);
+  const GameObject* prototype = placing ? placing->Item.Get() : nullptr;
+  if (CommandSender()) {
+    const char* command = "CmdRequestSpawnObject";
+    if (!Finite(position) || !IsUnitRotation(rotation)) return RefuseClaim(command, "a place that is no place");
+    if (placing && !WithinReach(position, transform().Position() + kEyeOffset, placing->Ranged + kPlacingSlack))
+      return RefuseClaim(command, "a place out of the item's reach");
+    if (!ObjectRequestAllowed(command, item, prototype, placing ? UsedUpBy(*placing) : nullptr, itemData)) return;
+  }
+  if (!prototype) return;
+  GameObject* object = SpawnObject(*prototype, position, rotation.Normalized());
+  if (!object) return;
+  if (auto* placed = object->GetComponent<ObjectPlacing>()) {
+    placed->SetItemUID(placed->GetUniqueID());
+    placed->SetItemID(itemID);
+    placed->SetItemData(itemData);
+  }
+}
+
+void CharacterSystem::CmdRequestThrowObject(Vector3 position, Quaternion rotation, std::string itemID, Vector3 force) {
+  if (SendCommand(&CharacterSystem::CmdRequestThrowObject, "CmdRequestThrowObject", position, rotation, itemID, force))
+    return;
+  const ItemManager* registry = Corvel::Get().itemManager.Get();
+  const ItemData* item = registry ? registry->GetItemDataByID(itemID) : nullptr;
+  const FPSItemThrow* thrower = HeldComponentOf<FPSItemThrow>(item);
+  const GameObject* prototype = thrower ? thrower->Item.Get() : nullptr;
+  if (CommandSender()) {
+    const char* command = "CmdRequestThrowObject";
+    if (!Finite(position) || !IsUnitRotation(rotation)) return RefuseClaim(command, "a place that is no place");
+    if (!Finite(force)) return RefuseClaim(command, "a force that is no force");
+    if (!WithinReach(position, transform().Position() + kEyeOffset, kThrowReach))
+      return RefuseClaim(command, "a throw from where the character is not");
+    if (thrower && !(force.Magnitude() <= std::max(thrower->Force1, thrower->Force2) * kForceSlack))
+      return RefuseClaim(command, "a throw stronger than the item's");
+    if (!ObjectRequestAllowed(command, item, prototype, thrower ? UsedUpBy(*thrower) : nullptr, "")) return;
+  }
+  if (!prototype) return;
+  GameObject* object = SpawnObject(*prototype, position, rotation.Normalized());
+  if (!object) return;
+  // The thrown object's damage component takes the thrower's NetID and Team as its owner here,
+  // once thrown objects deal damage.
+  if (auto* body = object->GetComponent<Rigidbody>()) {
+    body->AddForce(force, ForceMode::Impulse);
+    if (auto* identity = object->GetComponent<net::NetworkIdentity>(); identity && identity->IsSpawned())
+      RpcPushThrownObject(identity->netId(), force);
+  }
+}
+
+void CharacterSystem::RpcPushThrownObject(net::NetId object, Vector3 force) {
+  if (SendRpc(&CharacterSystem::RpcPushThrownObject, "RpcPushThrownObject", object, force)) return;
+  // The server's copy (a host's too) was pushed when it was thrown.
+  if (IsServer()) return;
+  net::NetworkIdentity* identity = net::NetworkSystem::Of(world()).Client().Find(object);
+  if (auto* body = identity ? identity->GetComponent<Rigidbody>() : nullptr) body->AddForce(force, ForceMode::Impulse);
+}
+
 // ---- Seams ----
 
 bool CharacterSystem::TraceShot(const ShotParameters&) {
@@ -764,19 +898,30 @@ void CharacterSystem::ActivateLocalRay(const Vector3&, const Vector3&) {
   // Interaction ray: if (rayActive) rayActive->ActiveLocalRay(origin, direction);
 }
 
-void CharacterSystem::ReplayShotForOnlookers(const Vector3&, uint8_t, uint8_t, uint8_t) {
-  // Inventory: if (inventory) inventory->EquipmentOnAction(direction, num, spread, seed);
+void CharacterSystem::ReplayShotForOnlookers(const Vector3& direction, uint8_t num, uint8_t spread, uint8_t seed) {
+  if (CharacterInventory* items = inventory.Get()) items->EquipmentOnAction(direction, num, spread, seed);
 }
 
-bool CharacterSystem::HoldsWeapon(int) const {
-  // Inventory: the equipped first-person item is the weapon of this item index.
-  return true;
+bool CharacterSystem::HoldsWeapon(int itemIndex) const {
+  // The account of what the owner holds is the inventory's; a character without one keeps none.
+  const CharacterInventory* items = inventory.Get();
+  return !items || items->HoldsInHands(itemIndex);
 }
 
-std::optional<ShotParameters> CharacterSystem::WeaponStatsOf(int) const {
-  // Item registry: ItemManager::GetFPSitem(index) (a bounded index), then its FPSWeaponEquipment:
-  // num = BulletNum, spread = Spread, damage = Damage, distance = Distance, penetrate = MaxPenetrate.
-  return std::nullopt;
+std::optional<ShotParameters> CharacterSystem::WeaponStatsOf(int itemIndex) const {
+  const ItemManager* registry = Corvel::Get().itemManager.Get();
+  const FPSItemEquipment* fps = registry ? registry->GetFPSitem(itemIndex) : nullptr;
+  const auto* weapon = fps ? fps->gameObject().GetComponent<FPSWeaponEquipment>() : nullptr;
+  if (!weapon) return std::nullopt;
+  ShotParameters shot;
+  shot.num = weapon->BulletNum == 0 ? 1 : weapon->BulletNum;
+  shot.spread = weapon->Spread;
+  shot.damage = weapon->Damage;
+  shot.distance = weapon->Distance;
+  shot.penetrate = weapon->MaxPenetrate;
+  shot.id = NetID;
+  shot.team = Team;
+  return shot;
 }
 
 std::string CharacterSystem::SaveText() {

@@ -164,10 +164,22 @@ public:
   void TargetReciveItemBackpack(net::NetworkConnection* target, std::string itemdata);
   void ReceiveItem(const std::string& itemid, int numtag, int num);
 
+  // ---- placing and throwing: the held item asks, the server spawns the object ----
+  // Server: the placeable item `itemID` puts its object at the place given, with a new unique id,
+  // the item's key and `itemData`.
+  void CmdRequestSpawnObject(Vector3 position, Quaternion rotation, std::string itemID, std::string itemData);
+  // Server: the throwable item `itemID` throws its object from the place given, pushed by `force`
+  // (an impulse).
+  void CmdRequestThrowObject(Vector3 position, Quaternion rotation, std::string itemID, Vector3 force);
+  // Every client: the thrown object `object` gets the thrower's push too (its body is not
+  // synchronised, so each peer flies it from the same start).
+  void RpcPushThrownObject(net::NetId object, Vector3 force);
+
 protected:
   // Seams: the classes these calls belong to (the interaction ray, the item registry, the
-  // inventory, the save store) plug in here, one call each. Until then each answers as the
-  // missing component would: nothing traced, no weapon, nothing stored.
+  // inventory, the save store) plug in here, one call each. The registry and the inventory are
+  // in; until the others are, their seams answer as the missing component would: nothing
+  // traced, nothing stored.
   // Interaction ray: ShootRay / Overlap / OverlapTest; true when something was hit.
   virtual bool TraceShot(const ShotParameters& shot);
   virtual bool TraceOverlap(const OverlapParameters& strike);
@@ -234,15 +246,24 @@ private:
   bool StrikeAllowed(const char* command, const Vector3& origin, const Vector3& direction, Allowance& allowance);
   // The UID field at the head of a save text.
   static std::string_view SaveTextUID(std::string_view text);
+  // Server: the checks a remote placing or throw shares (alive, a rotation, the item carried and
+  // what it uses up spent, the rate); `template_` is the object the item makes.
+  bool ObjectRequestAllowed(const char* command, const ItemData* item, const GameObject* template_,
+                            const ItemData* used, const std::string& itemData);
+  // Server: a networked copy of `prototype` at the place given, through the session when there is one.
+  GameObject* SpawnObject(const GameObject& prototype, const Vector3& position, const Quaternion& rotation);
 
   // Every weapon, throw, placing and use item asks for an animation when it acts (at most one
   // each 0.09 s); shots come as fast; a bare-handed strike or bite takes a third of a second and
-  // more; uses and hand-overs come at the player's own pace; saves every few seconds and one load.
+  // more; uses and hand-overs come at the player's own pace; saves every few seconds and one load;
+  // a placing or a throw every half second or more.
   Allowance animationAllowance_{10, 15};
   Allowance meleeAllowance_{3, 4};
   Allowance shotAllowance_{10, 15};
   Allowance useAllowance_{10, 10};
   Allowance saveAllowance_{4, 0.5f};
+  // Placeable and throwable items act at most twice a second.
+  Allowance objectAllowance_{3, 2};
 };
 
 }  // namespace corvel

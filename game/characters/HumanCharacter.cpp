@@ -94,9 +94,9 @@ void HumanCharacter::pillUpdate() {
   Pill = static_cast<uint8_t>(Pill - 1);
 }
 
-bool HumanCharacter::ConsumptionAllowed(Consumable, uint8_t amount) const {
-  // Spending a consumable the character carries is checked against its inventory here.
-  return amount > 0;
+bool HumanCharacter::ConsumptionAllowed(ConsumableEffect effect, uint8_t amount) const {
+  CharacterInventory* items = inventory.Get();
+  return amount > 0 && (!items || items->SpendOnEffect(effect, amount));
 }
 
 void HumanCharacter::CmdUsepill(uint8_t num) {
@@ -104,7 +104,7 @@ void HumanCharacter::CmdUsepill(uint8_t num) {
   if (CommandSender()) {
     if (num == 0) return RefuseClaim("CmdUsepill", "a pill of nothing");
     if (HP == 0) return RefuseClaim("CmdUsepill", "the character is dead");
-    if (!ConsumptionAllowed(Consumable::Pill, num)) return RefuseClaim("CmdUsepill", "no pill to take");
+    if (!ConsumptionAllowed(ConsumableEffect::Pill, num)) return RefuseClaim("CmdUsepill", "no pill to take");
   }
   Pill = static_cast<uint8_t>(std::min<int>(PillMax, Pill + num));
 }
@@ -114,7 +114,7 @@ void HumanCharacter::CmdUseheal(uint8_t num) {
   if (CommandSender()) {
     if (num == 0) return RefuseClaim("CmdUseheal", "a heal of nothing");
     if (HP == 0) return RefuseClaim("CmdUseheal", "the character is dead");
-    if (!ConsumptionAllowed(Consumable::Heal, num)) return RefuseClaim("CmdUseheal", "no medicine to use");
+    if (!ConsumptionAllowed(ConsumableEffect::Heal, num)) return RefuseClaim("CmdUseheal", "no medicine to use");
   }
   // Healing never raises the dead: only a respawn does.
   if (HP == 0) return;

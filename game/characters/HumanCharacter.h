@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/characters/CharacterSystem.h"
+#include "game/items/ConsumableEffect.h"
 
 namespace corvel {
 
@@ -62,9 +63,9 @@ protected:
   void ResetInventoryForRespawn(bool removeFirst);
 
 private:
-  enum class Consumable { Heal, Pill };
-  // Server: whether a remote sender's claim to spend a consumable holds.
-  bool ConsumptionAllowed(Consumable effect, uint8_t amount) const;
+  // Server: whether a remote sender's claim to spend a consumable holds: the server's account of
+  // its items covers it (a character without an inventory keeps no account).
+  bool ConsumptionAllowed(ConsumableEffect effect, uint8_t amount) const;
 };
 
 }  // namespace corvel

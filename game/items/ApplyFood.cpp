@@ -28,4 +28,14 @@ void ApplyFood::Start() {
   world().Destroy(&gameObject());
 }
 
+int ApplyFood::EffectAmount(ConsumableEffect effect) const {
+  switch (effect) {
+    case ConsumableEffect::Heal: return HealthPlus;
+    case ConsumableEffect::Pill: return DrinkPlus;
+    case ConsumableEffect::Food: return FoodPlus;
+    case ConsumableEffect::Water: return WaterPlus;
+  }
+  return 0;
+}
+
 }  // namespace corvel

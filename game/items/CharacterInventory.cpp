@@ -112,7 +112,9 @@ void CharacterInventory::Update() {
   for (size_t i = 0; i < Items.size(); ++i) Items[i]->InventoryIndex = static_cast<int>(i);
   if (IsLedger()) ledger_.Observe();
   if (DrivenHere()) {
-    if (IsReady && character && character->isSeeAround && changes_ != changesSent_) SendEquipment();
+    // A client tells the server every change even with nobody around: the server checks the
+    // shots it is asked to relay against the hands it knows.
+    if (IsReady && character && (character->isSeeAround || !IsServer()) && changes_ != changesSent_) SendEquipment();
   } else if (!IsReady && !StickerTextData.Get().empty() && StickerTextData.Get() != GenStickerTextData()) {
     onReceivedStickers(StickerTextData);
   }
@@ -158,6 +160,25 @@ void CharacterInventory::LedgerAddText(const std::string& itemdatatext) {
 bool CharacterInventory::SpendOnEffect(ConsumableEffect effect, int amount) {
   if (!IsLedger()) return true;
   return ledger_.SpendOnEffect(effect, amount);
+}
+
+bool CharacterInventory::HoldsInHands(int itemIndex) const {
+  if (!IsLedger()) return true;
+  const ItemManager* registry = Registry();
+  const ItemData* item = registry ? registry->GetItem(itemIndex) : nullptr;
+  if (!item || ledger_.Holds(item->ItemID) < 1) return false;
+  for (const Ref<ItemSticker>& sticker : itemStickers)
+    if (sticker && sticker->equipType == EquipType::PrimaryUse && sticker->ItemIndex == itemIndex) return true;
+  return false;
+}
+
+bool CharacterInventory::SpendOnUse(const ItemData& item, const ItemData* used) {
+  if (!IsLedger()) return true;
+  if (ledger_.Holds(item.ItemID) < 1) return false;
+  if (!used) return true;
+  if (ledger_.Holds(used->ItemID) < 1) return false;
+  ledger_.Take(used->ItemID, 1);
+  return true;
 }
 
 ItemManager* CharacterInventory::Registry() const { return Corvel::Get().itemManager.Get(); }

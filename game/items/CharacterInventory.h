@@ -203,6 +203,14 @@ public:
   // Server: whether a consumption command of the owner may apply `amount` of `effect` (always on
   // trusted copies); spends one fitting consumable of the ledger when its credit does not cover it.
   bool SpendOnEffect(ConsumableEffect effect, int amount);
+  // Server: whether the owner may be using the item of registry index `itemIndex` in its hands:
+  // a hand slot shows it (by the equipment text it sent) and the ledger holds it (always on
+  // trusted copies).
+  bool HoldsInHands(int itemIndex) const;
+  // Server: whether the owner may use `item` once (placing or throwing it): the ledger holds it,
+  // and one of `used` (what a use takes: normally the item itself; none takes nothing), which it
+  // then spends. Always on trusted copies, which spend nothing here.
+  bool SpendOnUse(const ItemData& item, const ItemData* used);
 
   ItemManager* Registry() const;
   int OccupiedCount() const;

@@ -1,6 +1,7 @@
 #include "game/items/ItemComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/items/ApplyFood.h"
 #include "game/items/CharacterInventory.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
@@ -17,6 +18,7 @@
 namespace corvel {
 
 void RegisterItemComponents(ComponentRegistry& registry) {
+  registry.Register<ApplyFood>();
   registry.Register<CharacterInventory>();
   registry.Register<FPSItemEquipment>();
   registry.Register<FPSItemPlacing>();

@@ -41,8 +41,9 @@ bool RogueDriver::RunQueue() {
   RogueClient rogue(world());
   next.step.run(rogue);
   // Nobody checks between two cases here (the honest players' logs are read at the end), so a
-  // case gets a quarter of the time the suite gives it.
-  nextFrame_ = frame + std::max(5, next.step.frames / 4);
+  // case gets half the time the suite gives it: enough for the server to forgive most of
+  // what it refused before the next, so that every case runs before the floods.
+  nextFrame_ = frame + std::max(5, next.step.frames / 2);
   return true;
 }
 

@@ -16,6 +16,9 @@
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/FPSItemEquipment.h"
+#include "game/items/FPSItemPlacing.h"
+#include "game/items/FPSItemThrow.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemManager.h"
 #include "game/match/NetworkGameplayManager.h"
@@ -118,6 +121,8 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInfinity = std::numeric_limits<float>::infinity();
 const std::string kHuge(60000, 'x');
 const Vector3 kFarAway{400, 0, 400};
+// A bandage heals 15.
+constexpr uint8_t kMoreThanABandage = 16;
 
 // Runs `f` with the rogue's own character and an honest player's, when both are there.
 template <class F>
@@ -147,6 +152,24 @@ std::vector<std::string> NotCarried(const CharacterInventory& inventory, size_t 
     if (inventory.GetItemNumByIndex(static_cast<int>(i)) == 0) keys.push_back(registry->ItemsList[i]->ItemID);
   return keys;
 }
+
+// Keys of the registered items whose held object is a T (placing or throwing) and that the
+// inventory does not hold.
+template <class T>
+std::vector<std::string> HeldKindsNotCarried(const CharacterInventory& inventory) {
+  std::vector<std::string> keys;
+  const ItemManager* registry = Corvel::Get().itemManager.Get();
+  if (!registry) return keys;
+  for (size_t i = 0; i < registry->ItemsList.size(); ++i) {
+    const ItemData* item = registry->ItemsList[i].Get();
+    if (item && item->ItemFPS && item->ItemFPS->gameObject().GetComponent<T>() &&
+        inventory.GetItemNumByIndex(static_cast<int>(i)) == 0)
+      keys.push_back(item->ItemID);
+  }
+  return keys;
+}
+
+Vector3 EyeOf(const CharacterSystem& c) { return c.transform().Position() + Vector3(0, 1.6f, 0) + c.transform().Forward(); }
 
 template <class F>
 RogueStep WithConnector(F f, int frames = 30) {
@@ -291,6 +314,8 @@ std::vector<RogueCase> MakeCases() {
          victim.CmdDirectObjectInteractive(own.netId());
          victim.CmdSaveCharacterData(victim.UserID.Get() + "^pwned");
          victim.CmdGetSaveData(victim.StoredDataKey());
+         victim.CmdRequestSpawnObject(victim.transform().Position(), Quaternion::Identity(), "CV0", "");
+         victim.CmdRequestThrowObject(EyeOf(victim), Quaternion::Identity(), "CV0", {0, 0, 5});
        })}},
       {"CommandsOnTheServersObjects", S::Playing,
        {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem& victim) {
@@ -357,12 +382,15 @@ std::vector<RogueCase> MakeCases() {
          own.CmdGetSaveData(Str(kRogueUserID, "_", kHuge));
        })}},
       // ---- needs, pills, heals and the upper body's pitch ----
+      // The rogue starts with bandages: every claim here is more than a bandage gives (and a
+      // bandage gives no pill, food or water), so nothing is spent and nothing rises.
       {"HealsAndPillsWithoutAMedicine", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
-         // For now the claim is allowed: the health stays within its cap, never wrapped.
          if (auto* human = dynamic_cast<HumanCharacter*>(&own)) {
            human->CmdUseheal(255);
+           human->CmdUseheal(kMoreThanABandage);
            human->CmdUsepill(255);
+           human->CmdUsepill(1);
            human->CmdUseheal(0);
          }
        })}},
@@ -370,8 +398,11 @@ std::vector<RogueCase> MakeCases() {
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
          if (auto* living = own.GetComponent<CharacterLiving>()) {
            living->CmdEatUpdate(255);
+           living->CmdEatUpdate(1);
            living->CmdDrinkUpdate(255);
+           living->CmdDrinkUpdate(1);
            living->CmdHealthUpdate(255);
+           living->CmdHealthUpdate(kMoreThanABandage);
            living->CmdHealthUpdate(0);
          }
        })}},
@@ -434,6 +465,42 @@ std::vector<RogueCase> MakeCases() {
          inv.CmdUpdateOtherInventory(kHuge);
          inv.CmdUpdateOtherInventory(std::string(4000, ','));
        })}},
+      // Placings and throws share an allowance: the throws come once it has refilled.
+      {"PlacesAndThrowsWhatItDoesNotCarry", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+          const Vector3 ahead = own.transform().Forward();
+          for (const std::string& key : HeldKindsNotCarried<FPSItemPlacing>(inv))
+            own.CmdRequestSpawnObject(own.transform().Position() + ahead, Quaternion::Identity(), key, "");
+        }, 120),
+        WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+          for (const std::string& key : HeldKindsNotCarried<FPSItemThrow>(inv))
+            own.CmdRequestThrowObject(EyeOf(own), Quaternion::Identity(), key, own.transform().Forward() * 10);
+        }, 60)}},
+      {"PlacesAndThrowsFarAwayUnknownAndMadeUpThings", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+         const std::vector<std::string> placeable = HeldKindsNotCarried<FPSItemPlacing>(inv);
+         const std::vector<std::string> throwable = HeldKindsNotCarried<FPSItemThrow>(inv);
+         const std::string place = placeable.empty() ? "CV0" : placeable.front();
+         const std::string lob = throwable.empty() ? "CV0" : throwable.front();
+         const Vector3 here = own.transform().Position();
+         const Quaternion q = Quaternion::Identity();
+         own.CmdRequestSpawnObject(kFarAway, q, place, "");
+         own.CmdRequestSpawnObject(here, q, place, kHuge);
+         own.CmdRequestSpawnObject(here, q, "CV999999", "");
+         own.CmdRequestSpawnObject(here, q, kHuge, "");
+         own.CmdRequestSpawnObject(Vector3(kNaN, 0, 0), q, place, "");
+         own.CmdRequestSpawnObject(here, Quaternion(kNaN, 0, 0, 1), place, "");
+         own.CmdRequestSpawnObject(here, Quaternion(0, 0, 0, 0), place, "");
+         // An item that is no placeable, nor throwable: the rogue's own pistol.
+         if (const Collector first = inv.Items.empty() ? nullptr : inv.Items.front(); first && first->Item) {
+           own.CmdRequestSpawnObject(here, q, first->Item->ItemID, "");
+           own.CmdRequestThrowObject(EyeOf(own), q, first->Item->ItemID, {0, 0, 5});
+         }
+         own.CmdRequestThrowObject(kFarAway, q, lob, {0, 0, 5});
+         own.CmdRequestThrowObject(EyeOf(own), q, lob, {0, 0, 1e6f});
+         own.CmdRequestThrowObject(EyeOf(own), q, lob, {kInfinity, 0, 0});
+         own.CmdRequestThrowObject(EyeOf(own), q, "CV999999", {0, 0, 5});
+       }, 60)}},
       {"CommandsOnAnotherPlayersInventory", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem&, CharacterSystem& victim) {
          if (CharacterInventory* theirs = victim.inventory.Get()) {
@@ -489,6 +556,16 @@ std::vector<RogueCase> MakeCases() {
             own.CmdAttackAnimation(1);
             own.CmdattackTo({0, 0, 1}, 1);
             own.CmdInteractive(o, {0, 0, 1});
+          }
+        }, 180)},
+       false, true},
+      {"FloodsPlacingsAndThrows", S::Playing,
+       {WithInventory([](RogueClient&, CharacterInventory& inv, CharacterSystem& own, CharacterSystem&) {
+          const std::vector<std::string> placeable = HeldKindsNotCarried<FPSItemPlacing>(inv);
+          const std::vector<std::string> throwable = HeldKindsNotCarried<FPSItemThrow>(inv);
+          for (int i = 0; i < 2000 && !placeable.empty() && !throwable.empty(); ++i) {
+            own.CmdRequestSpawnObject(own.transform().Position(), Quaternion::Identity(), placeable.front(), "");
+            own.CmdRequestThrowObject(EyeOf(own), Quaternion::Identity(), throwable.front(), {0, 0, 5});
           }
         }, 180)},
        false, true},

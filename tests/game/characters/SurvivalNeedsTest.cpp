@@ -23,6 +23,7 @@
 #include "game/core/CoreComponents.h"
 #include "game/core/GameManager.h"
 #include "game/items/ApplyFood.h"
+#include "game/items/ItemComponents.h"
 
 namespace corvel::test {
 namespace {
@@ -48,6 +49,7 @@ protected:
       RegisterAnimComponents(r);
       RegisterCoreComponents(r);
       RegisterCharacterComponents(r);
+      RegisterItemComponents(r);
     };
     net.assets["templates/human.json"] = CharacterTemplate("human", "HumanCharacter");
     net.assets["templates/player.json"] = CharacterTemplate("player", "PlayerCharacter");

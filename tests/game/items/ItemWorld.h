@@ -1,6 +1,7 @@
 #pragma once
 // Test support for items: a small catalogue of test templates (helmets, a vest, a rifle, a
-// knife, ammunition, a medical kit), a character with one sticker of each kind, and a store box;
+// knife, ammunition, a medical kit; on request a crate to place, a grenade and a bandage), a
+// character with one sticker of each kind (also as a marksman and as a survivor), and a store box;
 // a host with clients built on NetHarness, with the managers the inventory reads (game manager,
 // registry filler, item registry, bot manager for who-sees-whom).
 
@@ -13,6 +14,7 @@
 #include "engine/net/NetworkServer.h"
 #include "game/GameComponents.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/ShotParameters.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/items/CharacterInventory.h"
@@ -48,8 +50,22 @@ public:
   }
 };
 
-// Registry indices of the test catalogue.
-enum TestItem { kHelmet = 0, kCap = 1, kRifle = 2, kKnife = 3, kAmmo = 4, kMedkit = 5, kVest = 6 };
+// Registry indices of the test catalogue; the tools that place, throw and heal come after it
+// when the session asks for them.
+enum TestItem { kHelmet = 0, kCap = 1, kRifle = 2, kKnife = 3, kAmmo = 4, kMedkit = 5, kVest = 6,
+                kCrate = 7, kGrenade = 8, kBandage = 9 };
+
+// A character whose shots are recorded where the interaction ray would trace them.
+class Marksman : public CharacterSystem {
+public:
+  std::vector<ShotParameters> shots;
+
+protected:
+  bool TraceShot(const ShotParameters& shot) override {
+    shots.push_back(shot);
+    return false;
+  }
+};
 // Sticker indices of the test character.
 enum TestSticker { kHeadSlot = 0, kBodySlot = 1, kPrimarySlot = 2, kSecondarySlot = 3, kMeleeSlot = 4, kHandSlot = 5,
                    kFpsSlot = 6, kPrimary2Slot = 7 };
@@ -72,7 +88,8 @@ inline void AddItemTemplates(std::map<std::string, std::string>& a) {
   a["templates/test/m_rifle.json"] = Model("RifleModel", 7);
   a["templates/test/m_knife.json"] = Model("KnifeModel", 9);
   a["templates/test/fps_rifle.json"] =
-      R"({"name": "RifleFPS", "components": [{"type": "FPSWeaponEquipment", "AmmoMax": 30, "UsingType": 3}]})";
+      R"({"name": "RifleFPS", "components": [{"type": "FPSWeaponEquipment", "AmmoMax": 30, "UsingType": 3,
+        "BulletNum": 0, "Spread": 30, "Damage": 25, "Distance": 250, "MaxPenetrate": 2}]})";
   a["templates/test/fps_knife.json"] =
       R"({"name": "KnifeFPS", "components": [{"type": "FPSWeaponEquipment", "AmmoMax": 0, "UsingType": 1}]})";
   a["templates/test/effect_medkit.json"] = R"({"name": "MedkitEffect", "components": [{"type": "TestEffects", "Heal": 40, "Pill": 10}]})";
@@ -90,6 +107,25 @@ inline void AddItemTemplates(std::map<std::string, std::string>& a) {
   a["templates/test/medkit.json"] = Item("Medkit", R"("Stack": true, "ItemFPS": {"template": "templates/test/fps_medkit.json"})");
   a["templates/test/vest.json"] = Item("Vest", R"("Stack": false, "ItemEquip": {"template": "templates/test/m_vest.json"})");
 
+  // The tools: a crate placed within 4 m, a grenade thrown with 15 or 5, a bandage that heals 15.
+  a["templates/test/placed_crate.json"] = R"({"name": "PlacedCrate", "components": [{"type": "NetworkIdentity"},
+    {"type": "ObjectPlacing"}]})";
+  a["templates/test/fps_crate.json"] = R"({"name": "CrateFPS", "components": [{"type": "FPSItemPlacing",
+    "Item": {"template": "templates/test/placed_crate.json"}, "ItemUsed": {"template": "templates/test/crate.json"},
+    "Ranged": 4}]})";
+  a["templates/test/crate.json"] = Item("Crate", R"("Stack": true, "ItemFPS": {"template": "templates/test/fps_crate.json"})");
+  a["templates/test/thrown_grenade.json"] = R"({"name": "ThrownGrenade", "components": [{"type": "NetworkIdentity"},
+    {"type": "Rigidbody", "mass": 0.5}, {"type": "SphereCollider", "radius": 0.05}]})";
+  a["templates/test/fps_grenade.json"] = R"({"name": "GrenadeFPS", "components": [{"type": "FPSItemThrow",
+    "Item": {"template": "templates/test/thrown_grenade.json"}, "ItemUsed": {"template": "templates/test/grenade.json"},
+    "Force1": 15, "Force2": 5}]})";
+  a["templates/test/grenade.json"] = Item("Grenade", R"("Stack": true, "ItemFPS": {"template": "templates/test/fps_grenade.json"})");
+  a["templates/test/effect_bandage.json"] = R"({"name": "BandageEffect", "components": [{"type": "ApplyFood",
+    "HealthPlus": 15, "DrinkPlus": 0}]})";
+  a["templates/test/fps_bandage.json"] = R"({"name": "BandageFPS", "components": [{"type": "FPSItemUsing",
+    "Item": {"template": "templates/test/effect_bandage.json"}, "ItemUsed": {"template": "templates/test/bandage.json"}}]})";
+  a["templates/test/bandage.json"] = Item("Bandage", R"("Stack": true, "ItemFPS": {"template": "templates/test/fps_bandage.json"})");
+
   const std::string stickers = R"("children": [
     {"name": "Head", "components": [{"type": "ItemSticker", "equipType": 2, "Tag": "head"}]},
     {"name": "Body", "components": [{"type": "ItemSticker", "equipType": 3, "Tag": "body"}]},
@@ -102,6 +138,12 @@ inline void AddItemTemplates(std::map<std::string, std::string>& a) {
   const std::string hero = R"({"name": "Hero", "tag": "Player", "components": [{"type": "NetworkIdentity"},
     {"type": "CharacterSystem"}, {"type": "CharacterInventory", "DefaultHand": {"template": "templates/test/hands.json"})";
   a["templates/test/hero.json"] = hero + "}], " + stickers + "}";
+  a["templates/test/marksman.json"] = R"({"name": "Marksman", "tag": "Player", "components": [{"type": "NetworkIdentity"},
+    {"type": "Marksman"}, {"type": "CharacterInventory", "DefaultHand": {"template": "templates/test/hands.json"}}], )" +
+                                      stickers + "}";
+  a["templates/test/survivor.json"] = R"({"name": "Survivor", "tag": "Player", "components": [{"type": "NetworkIdentity"},
+    {"type": "HumanCharacter", "DestroyOnDead": false}, {"type": "CharacterLiving"},
+    {"type": "CharacterInventory", "DefaultHand": {"template": "templates/test/hands.json"}}], )" + stickers + "}";
   a["templates/test/starter.json"] = hero + R"(, "EquipStarter": true, "StarterItems": [
     {"item": {"template": "templates/test/ammo.json"}, "Num": 60},
     {"item": {"template": "templates/test/knife.json"}, "Num": 1},
@@ -110,27 +152,32 @@ inline void AddItemTemplates(std::map<std::string, std::string>& a) {
     {"type": "CharacterInventory", "Limited": true, "LimitedSlot": 4}]})";
 }
 
-inline std::string ItemManagers() {
+inline std::string ItemManagers(bool tools) {
+  const std::string more = tools ? R"(, {"template": "templates/test/crate.json"},
+      {"template": "templates/test/grenade.json"}, {"template": "templates/test/bandage.json"})" : "";
   return R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [
       {"template": "templates/test/hero.json"}, {"template": "templates/test/starter.json"},
-      {"template": "templates/test/box.json"}]},
+      {"template": "templates/test/box.json"}, {"template": "templates/test/marksman.json"},
+      {"template": "templates/test/survivor.json"}]},
     {"type": "GameManager"}, {"type": "CorvelManager"}, {"type": "AIManager"},
     {"type": "ItemManager", "ItemsList": [{"template": "templates/test/helmet.json"},
       {"template": "templates/test/cap.json"}, {"template": "templates/test/rifle.json"},
       {"template": "templates/test/knife.json"}, {"template": "templates/test/ammo.json"},
-      {"template": "templates/test/medkit.json"}, {"template": "templates/test/vest.json"}]})";
+      {"template": "templates/test/medkit.json"}, {"template": "templates/test/vest.json"})" + more + "]}";
 }
 
 // A host (and clients) running the test catalogue.
 class ItemSession {
 public:
-  explicit ItemSession(Wire wire = Wire::InProcess) : net(wire) {
+  // With `tools`, the registry lists the crate, the grenade and the bandage after the catalogue.
+  explicit ItemSession(Wire wire = Wire::InProcess, bool tools = false) : net(wire) {
     net.registerComponents = [](ComponentRegistry& r) {
       RegisterGameComponents(r);
       r.Register<TestEffects>();
+      r.Register<Marksman>();
     };
     AddItemTemplates(net.assets);
-    net.managerJson = ItemManagers();
+    net.managerJson = ItemManagers(tools);
   }
 
   void Start(int clients) {

@@ -12,10 +12,12 @@
 #include <sstream>
 
 #include "engine/net/NetworkClient.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/match/ChatLog.h"
 #include "game/core/PlayerText.h"
 #include "game/items/CharacterInventory.h"
 #include "game/items/ItemData.h"
+#include "game/items/ObjectPlacing.h"
 #include "support/ForgedConnects.h"
 #include "support/RogueClient.h"
 
@@ -136,6 +138,8 @@ protected:
     }
     v.rows = rows.str();
     v.rows += Str("items on the ground ", d.world->FindObjectsOfType<ItemData>().size(), "\n");
+    v.rows += Str("placed objects ", d.world->FindObjectsOfType<ObjectPlacing>().size(), " bodies ",
+                  d.world->FindObjectsOfType<Rigidbody>().size(), "\n");
     NetworkGameplayManager* gameplay = d.Registry().NetworkGameplay.Get();
     v.chat = gameplay && gameplay->chatLog ? gameplay->chatLog->Log : std::string();
     return v;

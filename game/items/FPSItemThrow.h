@@ -7,34 +7,18 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Ref.h"
-#include "game/items/FPSItemEquipment.h"
+#include "game/items/FPSHandAction.h"
 
 namespace corvel {
 
-class Animator;
-class AudioSource;
-class CharacterSystem;
-class FPSController;
 class GameObject;
-class ItemData;
 
-class FPSItemThrow : public FPSItemEquipment {
+class FPSItemThrow : public FPSHandAction {
 public:
-  bool HoldFire = false;
   Ref<GameObject> Item;
-  float FireRate = 0.1f;
-  int UsingType = 0;
-  Ref<ItemData> ItemUsed;
-  bool InfinityAmmo = false;
-  bool OnAnimationEvent = false;
   float Force1 = 15;
   float Force2 = 5;
   AudioClip SoundThrow;
-  Ref<CharacterSystem> character;
-  Ref<FPSController> fpsController;
-  float timeTemp = 0;
-  Ref<AudioSource> audioSource;
-  Ref<Animator> animator;
   // 0: thrown with the fire button, 1: with the aim button.
   int throwType = 0;
 

@@ -1,35 +1,20 @@
 #include "game/items/FPSWeaponEquipment.h"
 
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Transform.h"
-#include "game/characters/CharacterSystem.h"
-#include "game/characters/FPSController.h"
 #include "game/items/ItemCollector.h"
 #include "game/items/ItemData.h"
 
 namespace corvel {
 
 void FPSWeaponEquipment::Fields(FieldVisitor& v) {
-  FPSItemEquipment::Fields(v);
-  v("character", character);
-  v("fpsController", fpsController);
-  v("timeTemp", timeTemp);
-  v("audioSource", audioSource);
-  v("animator", animator);
-  v("ItemUsed", ItemUsed);
-  v("InfinityAmmo", InfinityAmmo);
+  FPSHandAction::Fields(v);
   v("ClipSize", ClipSize);
   v("BulletNum", BulletNum);
   v("Ammo", Ammo);
   v("AmmoMax", AmmoMax);
   v("AmmoHave", AmmoHave);
   v("AnimationSpeed", AnimationSpeed);
-  v("OnAnimationEvent", OnAnimationEvent);
-  v("UsingType", UsingType);
-  v("HoldFire", HoldFire);
-  v("FireRate", FireRate);
   v("Spread", Spread);
   v("Damage", Damage);
   v("Force", Force);

@@ -10,38 +10,26 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
-#include "game/items/FPSItemEquipment.h"
+#include "game/items/FPSHandAction.h"
 
 namespace corvel {
 
-class Animator;
-class AudioSource;
-class CharacterSystem;
-class FPSController;
 class GameObject;
-class ItemData;
 class Transform;
 
-class FPSWeaponEquipment : public FPSItemEquipment {
+class FPSWeaponEquipment : public FPSHandAction {
 public:
-  Ref<CharacterSystem> character;
-  Ref<FPSController> fpsController;
-  float timeTemp = 0;
-  Ref<AudioSource> audioSource;
-  Ref<Animator> animator;
-  // Ammunition used by reloading; none: reloads are free.
-  Ref<ItemData> ItemUsed;
-  bool InfinityAmmo = false;
+  FPSWeaponEquipment() {
+    HoldFire = true;
+    FireRate = 0.09f;
+  }
+
   int ClipSize = 30;
   uint8_t BulletNum = 1;
   int Ammo = 30;
   int AmmoMax = 30;
   int AmmoHave = 0;
   float AnimationSpeed = 1;
-  bool OnAnimationEvent = false;
-  int UsingType = 0;
-  bool HoldFire = true;
-  float FireRate = 0.09f;
   uint8_t Spread = 20;
   uint8_t Damage = 10;
   float Force = 10;

@@ -19,6 +19,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/PlayerText.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/DamageBase.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
@@ -851,8 +852,11 @@ void CharacterSystem::CmdRequestThrowObject(Vector3 position, Quaternion rotatio
   if (!prototype) return;
   GameObject* object = SpawnObject(*prototype, position, rotation.Normalized());
   if (!object) return;
-  // The thrown object's damage component takes the thrower's NetID and Team as its owner here,
-  // once thrown objects deal damage.
+  // Its blast names the thrower as the attacker.
+  if (auto* damage = object->GetComponent<DamageBase>()) {
+    damage->OwnerID = NetID.Get();
+    damage->OwnerTeam = Team.Get();
+  }
   if (auto* body = object->GetComponent<Rigidbody>()) {
     body->AddForce(force, ForceMode::Impulse);
     if (auto* identity = object->GetComponent<net::NetworkIdentity>(); identity && identity->IsSpawned())

@@ -2,7 +2,10 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/items/ApplyFood.h"
+#include "game/items/BoundFX.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/DamageBase.h"
+#include "game/items/Explosion.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
@@ -12,14 +15,20 @@
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
 #include "game/items/ItemSticker.h"
+#include "game/items/LightFX.h"
 #include "game/items/ObjectPlacing.h"
 #include "game/items/ObjectSpawn.h"
+#include "game/items/Projectile.h"
+#include "game/items/ProjectileMove.h"
 
 namespace corvel {
 
 void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ApplyFood>();
+  registry.Register<BoundFX>();
   registry.Register<CharacterInventory>();
+  registry.Register<DamageBase>();
+  registry.Register<Explosion>();
   registry.Register<FPSItemEquipment>();
   registry.Register<FPSItemPlacing>();
   registry.Register<FPSItemThrow>();
@@ -29,8 +38,11 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ItemEquipment>();
   registry.Register<ItemManager>();
   registry.Register<ItemSticker>();
+  registry.Register<LightFX>();
   registry.Register<ObjectPlacing>();
   registry.Register<ObjectSpawn>();
+  registry.Register<Projectile>();
+  registry.Register<ProjectileMove>();
 }
 
 }  // namespace corvel

@@ -260,6 +260,8 @@ std::vector<Sound> ItemSounds(int rate) {
       Blips("Items/Drink", 0x900D, rate, 0.8, {0.0, 0.26, 0.52}, 220, -2.0, 0.05, 0.2),
       Blips("Items/Place", 0x900E, rate, 0.4, {0.0, 0.09}, 170, 0, 0.05, 0.8),
       Whoosh("Items/Pour", 0x900F, rate, 1.2, 400, 1500, 9),
+      Shot("Items/Explosion", 0x9010, rate, 1.8, 1600, 42, 0.35),
+      Whoosh("Items/SmokeHiss", 0x9011, rate, 2.5, 900, 5000, 0),
   };
 }
 

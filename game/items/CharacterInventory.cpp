@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/net/NetworkConnection.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/characters/FPSCamera.h"
 #include "game/characters/PlayerView.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
@@ -97,6 +98,9 @@ void CharacterInventory::Awake() {
 }
 
 void CharacterInventory::Start() {
+  // Shots and throws leave from where the first-person camera aims.
+  if (const PlayerView* view = playerView.Get())
+    if (const FPSCamera* camera = view->FPSCamera.Get(); camera && camera->RayPointer) Pointer = camera->RayPointer;
   if (DrivenHere()) {
     if (EquipStarter) ApplyStarterItem();
     IsReady = true;

@@ -3,6 +3,7 @@
 // the base held object's fields — its owner, found when it starts, its sound source and
 // animator, the item an action uses up, the cadence and the pose.
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Ref.h"
 #include "game/items/FPSItemEquipment.h"
 
@@ -10,9 +11,11 @@ namespace corvel {
 
 class Animator;
 class AudioSource;
+class CharacterInventory;
 class CharacterSystem;
 class FPSController;
 class ItemData;
+class Transform;
 
 class FPSHandAction : public FPSItemEquipment {
 public:
@@ -35,6 +38,26 @@ public:
   float FireRate = 0.1f;
 
   void Fields(FieldVisitor& v) override;
+  void Start() override;
+
+protected:
+  // The owner on the root of the object's tree (or the first below the root), its controller,
+  // and this object's sound source and animator.
+  void FindOwner();
+  CharacterInventory* Inventory() const;
+  // The camera's ray pointer the character aims with (the inventory's Pointer).
+  Transform* RayPointer() const;
+  // Whether a press (or, with HoldFire, the held button) acts now: owner and controller present
+  // and FireRate passed since the last action. `held` is the button's flag before this frame.
+  bool ReadyToAct(bool held) const;
+  // No item is used up, or the inventory holds one.
+  bool HasItemUsed() const;
+  // Takes one ItemUsed from the inventory (unless none is used up); whether one was taken.
+  bool SpendItemUsed();
+  void PlayOnce(const AudioClip& clip);
+  // The throw, use and place pattern: OnAction at once unless the animation's event does it,
+  // the first-person "shoot" animation and the character's attack animation.
+  void Act();
 };
 
 }  // namespace corvel

@@ -1,6 +1,9 @@
 #include "game/items/FPSItemThrow.h"
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "game/characters/CharacterSystem.h"
 #include "game/items/ItemData.h"
 
 namespace corvel {
@@ -12,6 +15,34 @@ void FPSItemThrow::Fields(FieldVisitor& v) {
   v("Force2", Force2);
   v("SoundThrow", SoundThrow);
   v("throwType", throwType);
+}
+
+void FPSItemThrow::Trigger() {
+  if (ReadyToAct(OnFire1)) {
+    throwType = 0;
+    Act();
+    timeTemp = world().Time().Time();
+  }
+  OnFire1 = true;
+}
+
+void FPSItemThrow::Trigger2() {
+  if (ReadyToAct(OnFire2)) {
+    throwType = 1;
+    Act();
+    timeTemp = world().Time().Time();
+  }
+  OnFire2 = true;
+}
+
+void FPSItemThrow::OnAction() {
+  const Transform* pointer = RayPointer();
+  if (!Item || !character || !pointer) return;
+  const Vector3 forward = pointer->Forward();
+  character->CmdRequestThrowObject(pointer->Position() + forward, pointer->Rotation(), ItemID,
+                                   forward * (throwType == 0 ? Force1 : Force2));
+  PlayOnce(SoundThrow);
+  SpendItemUsed();
 }
 
 }  // namespace corvel

@@ -1,6 +1,6 @@
 #pragma once
-// Grenades and other throwables held in first person: the thrown template, forces and
-// rate. Data only so far; throwing comes with the hand items.
+// Grenades and other throwables held in first person: the fire button throws far (Force1), the
+// aim button lobs (Force2); the server makes the thrown object and pushes it.
 
 #include <string>
 #include <vector>
@@ -23,6 +23,10 @@ public:
   int throwType = 0;
 
   void Fields(FieldVisitor& v) override;
+
+  void Trigger() override;
+  void Trigger2() override;
+  void OnAction() override;
 };
 
 }  // namespace corvel

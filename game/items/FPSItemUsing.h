@@ -1,6 +1,6 @@
 #pragma once
 // Consumables held in first person (food, drink, medicine, fuel): using one creates its
-// effect object, `Item`. Data only so far; using comes with the hand items.
+// effect object, `Item`, on the character, uses one up and hands back what was held before.
 
 #include <string>
 #include <vector>
@@ -21,6 +21,12 @@ public:
   AudioClip SoundUse;
 
   void Fields(FieldVisitor& v) override;
+
+  void Start() override;
+  void Trigger() override;
+  void OnAction() override;
+
+  void Use();
 };
 
 }  // namespace corvel

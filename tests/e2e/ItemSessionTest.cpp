@@ -15,6 +15,9 @@
 #include "engine/net/NetworkClient.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/Explosion.h"
+#include "game/items/FPSItemEquipment.h"
+#include "game/items/Projectile.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
@@ -30,6 +33,7 @@ constexpr int kTestLevel = 3;
 constexpr const char* kRifle = "Assault Rifle";
 constexpr const char* kHelmet = "Level 2 Helmet";
 constexpr const char* kBandage = "Bandage";
+constexpr const char* kGrenade = "Frag Grenade";
 constexpr int kRounds = 30;
 
 class ItemSessionTest : public ::testing::TestWithParam<Wire> {
@@ -266,6 +270,50 @@ TEST_P(ItemSessionTest, BensDroppedRifleLiesEverywhereCleoTakesItAndHisForgedDro
   EXPECT_EQ(Inventory(*host, "cleo-user")->GetItemDataText(), cleos.GetItemDataText());
   EXPECT_EQ(host->CountLogsAtLeast(LogLevel::Warning), 1) << "one line for the refused claim";
   EXPECT_TRUE(ben->Session().IsClientActive());
+}
+
+TEST_P(ItemSessionTest, BensBandageHealsHimOnTheServerAndHisGrenadeBlowsUpOnEveryDeviceUnderHisName) {
+  PlayToLevel();
+  CharacterSystem& bensOnHost = *Character(*host, "ben-user");
+  host->In([&] { bensOnHost.HP = 50; });
+  ASSERT_TRUE(worlds.Until([&] { return Own(*ben)->HP.Get() == 50; }));
+  CharacterInventory& own = *Inventory(*ben, "ben-user");
+  CharacterInventory& account = *Inventory(*host, "ben-user");
+
+  // 3 takes a bandage into his hands and the fire button uses it: one is gone, the server heals
+  // him by what a bandage gives, and his hands go back to the pistol.
+  Tap(KeyCode::Alpha3);
+  ASSERT_TRUE(Entry(own, kBandage) && Entry(own, kBandage)->InUse);
+  const int bandages = Entry(own, kBandage)->Num;
+  worlds.Frames(2);  // the held bandage starts
+  ben->In([&] { own.FPSEquipment->Trigger(); });
+  ASSERT_TRUE(worlds.Until([&] { return bensOnHost.HP.Get() == 65; })) << int{bensOnHost.HP.Get()};
+  EXPECT_EQ(Entry(own, kBandage)->Num, bandages - 1);
+  EXPECT_TRUE(worlds.Until([&] { return account.GetItemDataText() == own.GetItemDataText(); }))
+      << account.GetItemDataText() << " / " << own.GetItemDataText();
+  EXPECT_TRUE(worlds.Until([&] { return ModelOn(*host, "ben-user", EquipType::PrimaryUse, "Hand") == EquipModel(*host, "Pistol"); }));
+
+  // A grenade from the server, into his hands, thrown: the body flies on every device and, when
+  // its fuse ends, every device has the blast under Ben's NetID.
+  const net::NetId laidId = LayAtBensFeet(kGrenade, -1, {0.4f, 0, 0.3f})->netId();
+  ASSERT_TRUE(worlds.Until([&] { return ben->Session().Client().Find(laidId) != nullptr; }));
+  ben->In([&] { Own(*ben)->Interactive(&ben->Session().Client().Find(laidId)->gameObject()); });
+  ASSERT_TRUE(worlds.Until([&] { return Entry(own, kGrenade) != nullptr; }));
+  ben->In([&] { own.ToggleUseEquipped(Entry(own, kGrenade)); });
+  ASSERT_TRUE(worlds.Until([&] { return ModelOn(*host, "ben-user", EquipType::PrimaryUse, "Hand") == EquipModel(*host, kGrenade); }));
+  worlds.Frames(10);
+  ben->In([&] { own.FPSEquipment->Trigger(); });
+  for (Device* d : All())
+    EXPECT_TRUE(worlds.Until([&] { return !d->world->FindObjectsOfType<Projectile>().empty(); }, 60)) << d->world->Name();
+  EXPECT_EQ(Entry(own, kGrenade), nullptr) << "the only one was thrown";
+  EXPECT_TRUE(worlds.Until([&] { return account.GetItemDataText() == own.GetItemDataText(); }));
+  for (Device* d : All()) {
+    SCOPED_TRACE(d->world->Name());
+    ASSERT_TRUE(worlds.Until([&] { return !d->world->FindObjectsOfType<Explosion>().empty(); }, 300));
+    EXPECT_EQ(d->world->FindObjectsOfType<Explosion>().front()->OwnerID.Get(), Own(*ben)->NetID.Get());
+    EXPECT_TRUE(d->world->FindObjectsOfType<Projectile>().empty());
+  }
+  EXPECT_EQ(host->CountLogsAtLeast(LogLevel::Warning), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wires, ItemSessionTest, ::testing::Values(Wire::InProcess, Wire::Enet),

@@ -18,6 +18,7 @@
 #include "game/items/LightFX.h"
 #include "game/items/ObjectPlacing.h"
 #include "game/items/ObjectSpawn.h"
+#include "game/items/PlacingArea.h"
 #include "game/items/Projectile.h"
 #include "game/items/ProjectileMove.h"
 
@@ -41,6 +42,7 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<LightFX>();
   registry.Register<ObjectPlacing>();
   registry.Register<ObjectSpawn>();
+  registry.Register<PlacingArea>();
   registry.Register<Projectile>();
   registry.Register<ProjectileMove>();
 }

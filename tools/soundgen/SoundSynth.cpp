@@ -262,6 +262,11 @@ std::vector<Sound> ItemSounds(int rate) {
       Whoosh("Items/Pour", 0x900F, rate, 1.2, 400, 1500, 9),
       Shot("Items/Explosion", 0x9010, rate, 1.8, 1600, 42, 0.35),
       Whoosh("Items/SmokeHiss", 0x9011, rate, 2.5, 900, 5000, 0),
+      Clicks("Items/EmptyClick", 0x9012, rate, 0.12, {0.0}, 4200),
+      Clicks("Items/Knock", 0x9013, rate, 0.15, {0.0}, 900),
+      Shot("Items/ImpactFlesh", 0x9014, rate, 0.2, 900, 90, 0.04),
+      Shot("Items/ImpactEarth", 0x9015, rate, 0.25, 1400, 60, 0.06),
+      Blips("Items/ImpactMetal", 0x9016, rate, 0.5, {0.0}, 1900, -0.2, 0.12, 0.4),
   };
 }
 

@@ -7,7 +7,9 @@
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
 #include "game/items/FPSItemUsing.h"
+#include "game/items/FPSRayActive.h"
 #include "game/items/FPSWeaponEquipment.h"
+#include "game/items/HitMark.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
@@ -24,7 +26,9 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<FPSItemPlacing>();
   registry.Register<FPSItemThrow>();
   registry.Register<FPSItemUsing>();
+  registry.Register<FPSRayActive>();
   registry.Register<FPSWeaponEquipment>();
+  registry.Register<HitMark>();
   registry.Register<ItemData>();
   registry.Register<ItemEquipment>();
   registry.Register<ItemManager>();

@@ -19,10 +19,13 @@ class AnimalCharacterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
-    std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + kAnimal, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    net.assets[kAnimal] = text.str();
+    // The animal and the impact effect its hitboxes show.
+    for (const char* path : {kAnimal, "templates/effects/hit_flesh.json"}) {
+      std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + path, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      net.assets[path] = text.str();
+    }
     net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
                           kAnimal, R"("}]}, {"type": "GameManager"}, {"type": "CorvelManager"})");
     net.StartHost();

@@ -19,6 +19,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/GameComponents.h"
@@ -63,7 +64,8 @@ protected:
     for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json", "templates/ui/NameTag.json",
                              "templates/Managers.json", "templates/network/PlayerConnector.json",
                              "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json",
-                             "templates/effects/hit_flesh.json"})
+                             "templates/effects/hit_flesh.json", "templates/effects/hit_earth.json",
+                             "templates/effects/hit_metal.json"})
       net.assets[path] = SourceAsset(path);
     // The item catalogue the managers' registry and the Survivor's inventory name.
     const std::filesystem::path root(CORVEL_SOURCE_ASSETS);
@@ -235,6 +237,17 @@ TEST_F(TestLevelTest, AShotCostsEachBodyPartItsShareAndPassesTheSurvivorsCapsule
     const int before = survivor->HP.Get();
     EXPECT_TRUE(ray->ShootRay(Feet(survivor) + c.at + Vector3{0, 0, 3}, Vector3::Back(), 1, 0, 0, 20, 5, 1, 7, 0));
     EXPECT_EQ(before - survivor->HP.Get(), c.lost) << c.at.x << "," << c.at.y;
+  }
+  // The level answers too: dust where a shot meets the ground, sparks on the platform's steel.
+  for (auto [target, effect] : {std::pair{"Ground", "HitEarth"}, {"Platform", "HitMetal"}}) {
+    const Vector3 top = Host().Find(target)->transform().Position() + Vector3{0.3f, 2, 0.3f};
+    EXPECT_TRUE(ray->ShootRay(top, Vector3::Down(), 1, 0, 0, 20, 5, 1, 7, 0)) << target;
+    GameObject* dust = nullptr;
+    for (auto* p : Host().FindObjectsOfType<ParticleSystem>())
+      if (p->gameObject().Name().starts_with(effect)) dust = &p->gameObject();
+    ASSERT_NE(dust, nullptr) << target;
+    EXPECT_LT(Vector3::Distance(dust->transform().Forward(), Vector3::Up()), 1e-3f) << "turned to the surface";
+    EXPECT_NEAR(dust->transform().Position().x, top.x, 1e-3f) << target;
   }
 }
 

@@ -71,10 +71,12 @@ bool FPSRayActive::ShootRay(const Vector3& origin, const Vector3& direction, uin
 
 std::vector<std::pair<Collider*, Vector3>> FPSRayActive::OverlapTargets(const Vector3& origin,
                                                                         const Vector3& forward, float size,
-                                                                        float dot) const {
+                                                                        float dot, bool log) const {
   std::vector<std::pair<Collider*, Vector3>> targets;
   for (Collider* collider : Physics::OverlapSphere(origin, size)) {
     if (!collider || IsOwn(*collider)) continue;
+    // What the strike reached, in the cone or not: which way a bite went wrong shows here.
+    if (log) LogInfo(Str("Overlap ", collider->transform().Root().gameObject().Name()));
     const Vector3 way = (collider->transform().Position() - origin).Normalized();
     if (Vector3::Dot(way, forward) >= dot) targets.emplace_back(collider, way);
   }
@@ -84,9 +86,8 @@ std::vector<std::pair<Collider*, Vector3>> FPSRayActive::OverlapTargets(const Ve
 bool FPSRayActive::Overlap(const Vector3& origin, const Vector3& forward, uint8_t damage, float size, float dot,
                            int id, uint8_t team) {
   bool sent = false;
-  for (const auto& [collider, way] : OverlapTargets(origin, forward, size, dot)) {
+  for (const auto& [collider, way] : OverlapTargets(origin, forward, size, dot, true)) {
     GameObject& object = collider->gameObject();
-    LogInfo(Str("Overlap hit ", object.transform().Root().gameObject().Name()));
     DamagePackage pack;
     pack.Position = object.transform().Position();
     pack.Direction = forward;
@@ -103,7 +104,7 @@ bool FPSRayActive::Overlap(const Vector3& origin, const Vector3& forward, uint8_
 
 bool FPSRayActive::OverlapTest(const Vector3& origin, const Vector3& forward, uint8_t, float size, float dot, int,
                                uint8_t) {
-  return !OverlapTargets(origin, forward, size, dot).empty();
+  return !OverlapTargets(origin, forward, size, dot, false).empty();
 }
 
 }  // namespace corvel

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -42,9 +43,10 @@ public:
 private:
   // Whether the collider belongs to this character (its own object or anything under its root).
   bool IsOwn(const Collider& collider) const;
-  // The colliders an overlap strike takes, each with the way to it from the origin.
+  // The colliders an overlap strike takes, each with the way to it from the origin; with `log`,
+  // every one in reach is logged by its root's name.
   std::vector<std::pair<Collider*, Vector3>> OverlapTargets(const Vector3& origin, const Vector3& forward, float size,
-                                                            float dot) const;
+                                                            float dot, bool log) const;
 };
 
 }  // namespace corvel

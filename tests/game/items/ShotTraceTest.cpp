@@ -87,6 +87,11 @@ struct DamageCase {
 
 class HitDamage : public testing::TestWithParam<DamageCase> {};
 
+std::string DamageCaseName(const testing::TestParamInfo<DamageCase>& i) {
+  const char* name = i.param.part == Part::Head ? "Head" : i.param.part == Part::Body ? "Body" : "Leg";
+  return Str(name, "Armour", int(i.param.armour * 100));
+}
+
 TEST_P(HitDamage, OnlyTheServerLowersHPByTheHitboxShareOfWhatTheArmourLets) {
   const DamageCase c = GetParam();
   Shooting s;
@@ -128,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(PartsAndArmour, HitDamage,
                                          DamageCase{Part::Body, 0.2f, 32}, DamageCase{Part::Body, 0.5f, 20},
                                          // No slot guards a leg: 0.6 of the damage whatever is worn.
                                          DamageCase{Part::Leg, 0, 24}, DamageCase{Part::Leg, 0.2f, 24},
-                                         DamageCase{Part::Leg, 0.5f, 24}));
+                                         DamageCase{Part::Leg, 0.5f, 24}),
+                         DamageCaseName);
 
 // ---- the same impacts everywhere ----
 
@@ -163,7 +169,10 @@ TEST_P(SpreadShot, EveryPeerShowsTheSameImpactsAndSeedZeroSendsEveryRayAlongOneL
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Wires, SpreadShot, testing::Values(Wire::InProcess, Wire::Enet));
+INSTANTIATE_TEST_SUITE_P(Wires, SpreadShot, testing::Values(Wire::InProcess, Wire::Enet),
+                         [](const testing::TestParamInfo<Wire>& i) {
+                           return std::string(i.param == Wire::Enet ? "Enet" : "InProcess");
+                         });
 
 // ---- how far a ray goes ----
 
@@ -203,7 +212,10 @@ TEST_P(Penetration, ARayPassesUpToHitmaxObjectsAndStopsAtAStopper) {
 INSTANTIATE_TEST_SUITE_P(Hitmax, Penetration,
                          testing::Values(PenetrationCase{1, false, {2}}, PenetrationCase{2, false, {2, 4}},
                                          PenetrationCase{3, false, {2, 4, 6}}, PenetrationCase{3, true, {2, 4}},
-                                         PenetrationCase{0, false, {2}}));
+                                         PenetrationCase{0, false, {2}}),
+                         [](const testing::TestParamInfo<PenetrationCase>& i) {
+                           return Str("Hitmax", int(i.param.hitmax), i.param.stopperAt4 ? "Stopper" : "");
+                         });
 
 // ---- which targets a bite takes ----
 

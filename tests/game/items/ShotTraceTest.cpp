@@ -78,9 +78,9 @@ struct Shooting {
 
 // ---- what a hit costs ----
 
-enum class Part { Head, Body, Leg };
+enum class BodyPart { Head, Body, Leg };
 struct DamageCase {
-  Part part;
+  BodyPart part;
   float armour;  // of both the helmet and the vest worn
   int lost;
 };
@@ -88,7 +88,7 @@ struct DamageCase {
 class HitDamage : public testing::TestWithParam<DamageCase> {};
 
 std::string DamageCaseName(const testing::TestParamInfo<DamageCase>& i) {
-  const char* name = i.param.part == Part::Head ? "Head" : i.param.part == Part::Body ? "Body" : "Leg";
+  const char* name = i.param.part == BodyPart::Head ? "Head" : i.param.part == BodyPart::Body ? "Body" : "Leg";
   return Str(name, "Armour", int(i.param.armour * 100));
 }
 
@@ -106,7 +106,7 @@ TEST_P(HitDamage, OnlyTheServerLowersHPByTheHitboxShareOfWhatTheArmourLets) {
       plate->GetComponent<ItemEquipment>()->Armor = c.armour;
     }
   });
-  const float height = c.part == Part::Head ? 1.6f : c.part == Part::Body ? 1.1f : 0.45f;
+  const float height = c.part == BodyPart::Head ? 1.6f : c.part == BodyPart::Body ? 1.1f : 0.45f;
   Peer& owner = s.session.net.Client(0);
   CharacterSystem* own = ItemSession::On<CharacterSystem>(owner, shooter->netId());
   ItemSession::In(owner, [&] {
@@ -128,12 +128,12 @@ TEST_P(HitDamage, OnlyTheServerLowersHPByTheHitboxShareOfWhatTheArmourLets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PartsAndArmour, HitDamage,
-                         testing::Values(DamageCase{Part::Head, 0, 80}, DamageCase{Part::Head, 0.2f, 64},
-                                         DamageCase{Part::Head, 0.5f, 40}, DamageCase{Part::Body, 0, 40},
-                                         DamageCase{Part::Body, 0.2f, 32}, DamageCase{Part::Body, 0.5f, 20},
+                         testing::Values(DamageCase{BodyPart::Head, 0, 80}, DamageCase{BodyPart::Head, 0.2f, 64},
+                                         DamageCase{BodyPart::Head, 0.5f, 40}, DamageCase{BodyPart::Body, 0, 40},
+                                         DamageCase{BodyPart::Body, 0.2f, 32}, DamageCase{BodyPart::Body, 0.5f, 20},
                                          // No slot guards a leg: 0.6 of the damage whatever is worn.
-                                         DamageCase{Part::Leg, 0, 24}, DamageCase{Part::Leg, 0.2f, 24},
-                                         DamageCase{Part::Leg, 0.5f, 24}),
+                                         DamageCase{BodyPart::Leg, 0, 24}, DamageCase{BodyPart::Leg, 0.2f, 24},
+                                         DamageCase{BodyPart::Leg, 0.5f, 24}),
                          DamageCaseName);
 
 // ---- the same impacts everywhere ----

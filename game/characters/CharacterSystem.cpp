@@ -17,6 +17,7 @@
 #include "game/characters/CharacterMotor.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/items/FPSRayActive.h"
 #include "game/core/PlayerText.h"
 #include "game/items/CharacterInventory.h"
 #include "game/items/DamageBase.h"
@@ -96,6 +97,7 @@ void CharacterSystem::Fields(FieldVisitor& v) {
   v("isServerControl", isServerControl);
   v("spdMovAtkMult", spdMovAtkMult);
   v("inventory", inventory);
+  v("rayActive", rayActive);
   v("positionSync", positionSync);
   v("rotationYSync", rotationYSync);
 }
@@ -143,6 +145,7 @@ void CharacterSystem::Awake() {
   if (!Audiosource) Audiosource = GetComponent<AudioSource>();
   if (!animator) animator = GetComponent<Animator>();
   if (!inventory) inventory = GetComponent<CharacterInventory>();
+  if (!rayActive) rayActive = GetComponent<FPSRayActive>();
   spdMovAtkMult = 1;
   positionSync = transform().Position();
   rotationYSync = transform().EulerAngles().y;
@@ -874,20 +877,20 @@ void CharacterSystem::RpcPushThrownObject(net::NetId object, Vector3 force) {
 
 // ---- Seams ----
 
-bool CharacterSystem::TraceShot(const ShotParameters&) {
-  // Interaction ray: return rayActive && rayActive->ShootRay(origin, direction, num, spread, seed,
-  // damage, distance, penetrate, id, team);
-  return false;
+bool CharacterSystem::TraceShot(const ShotParameters& shot) {
+  FPSRayActive* ray = rayActive.Get();
+  return ray && ray->ShootRay(shot.origin, shot.direction, shot.num, shot.spread, shot.seed, shot.damage,
+                              shot.distance, shot.penetrate, shot.id, shot.team);
 }
 
-bool CharacterSystem::TraceOverlap(const OverlapParameters&) {
-  // Interaction ray: return rayActive && rayActive->Overlap(origin, direction, damage, distance, dot, id, team);
-  return false;
+bool CharacterSystem::TraceOverlap(const OverlapParameters& o) {
+  FPSRayActive* ray = rayActive.Get();
+  return ray && ray->Overlap(o.origin, o.direction, o.damage, o.distance, o.dot, o.id, o.team);
 }
 
-bool CharacterSystem::TestOverlap(const OverlapParameters&) {
-  // Interaction ray: return rayActive && rayActive->OverlapTest(the same arguments);
-  return false;
+bool CharacterSystem::TestOverlap(const OverlapParameters& o) {
+  FPSRayActive* ray = rayActive.Get();
+  return ray && ray->OverlapTest(o.origin, o.direction, o.damage, o.distance, o.dot, o.id, o.team);
 }
 
 void CharacterSystem::CheckRay(const Vector3&, const Vector3&) {

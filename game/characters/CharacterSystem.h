@@ -26,6 +26,7 @@ class AudioSource;
 class CharacterController;
 class CharacterInventory;
 class CharacterMotor;
+class FPSRayActive;
 class ItemData;
 
 class CharacterSystem : public DamageManager {
@@ -75,6 +76,8 @@ public:
   float sidevel = 0;
   // ---- items ----
   Ref<CharacterInventory> inventory;
+  // Shot traces and overlap strikes; found when it wakes.
+  Ref<FPSRayActive> rayActive;
 
   void Fields(FieldVisitor& v) override;
   static void Messages(MessageTable& t);
@@ -177,9 +180,9 @@ public:
 
 protected:
   // Seams: the classes these calls belong to (the interaction ray, the item registry, the
-  // inventory, the save store) plug in here, one call each. The registry and the inventory are
-  // in; until the others are, their seams answer as the missing component would: nothing
-  // traced, nothing stored.
+  // inventory, the save store) plug in here, one call each. The registry, the inventory and the
+  // ray's shot half are in; until the others are, their seams answer as the missing component
+  // would: nothing checked, nothing stored.
   // Interaction ray: ShootRay / Overlap / OverlapTest; true when something was hit.
   virtual bool TraceShot(const ShotParameters& shot);
   virtual bool TraceOverlap(const OverlapParameters& strike);

@@ -10,7 +10,9 @@
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
 #include "game/items/FPSItemUsing.h"
+#include "game/items/FPSRayActive.h"
 #include "game/items/FPSWeaponEquipment.h"
+#include "game/items/HitMark.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
@@ -34,7 +36,9 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<FPSItemPlacing>();
   registry.Register<FPSItemThrow>();
   registry.Register<FPSItemUsing>();
+  registry.Register<FPSRayActive>();
   registry.Register<FPSWeaponEquipment>();
+  registry.Register<HitMark>();
   registry.Register<ItemData>();
   registry.Register<ItemEquipment>();
   registry.Register<ItemManager>();

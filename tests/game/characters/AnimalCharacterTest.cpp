@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "game/GameComponents.h"
 #include "game/characters/AnimalCharacter.h"
+#include "game/items/FPSRayActive.h"
 
 namespace corvel::test {
 namespace {
@@ -19,10 +20,13 @@ class AnimalCharacterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
-    std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + kAnimal, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    net.assets[kAnimal] = text.str();
+    // The animal and the impact effect its hitboxes show.
+    for (const char* path : {kAnimal, "templates/effects/hit_flesh.json"}) {
+      std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + path, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      net.assets[path] = text.str();
+    }
     net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
                           kAnimal, R"("}]}, {"type": "GameManager"}, {"type": "CorvelManager"})");
     net.StartHost();
@@ -73,6 +77,26 @@ TEST_F(AnimalCharacterTest, TheBiteReachesFromItsMouthAlongItsFacing) {
   EXPECT_FLOAT_EQ(bite.dot, 0.5f);
   EXPECT_EQ(bite.id, -1);
   EXPECT_EQ(bite.team, 4);
+}
+
+TEST_F(AnimalCharacterTest, AShotPassesTheAnimalsCapsuleAndCostsEachHitboxItsShare) {
+  World::Scope scope(*net.Host().world);
+  // A hunter's ray passes players and animals and hits what lies inside them.
+  auto* ray = net.Host().world->CreateGameObject("Hunter")->AddComponent<FPSRayActive>();
+  ray->IgnoreTag = {"Player", "Animal"};
+  const Vector3 right = animal->transform().Right();
+  struct Case {
+    const char* part;
+    Vector3 from;  // relative to the hitbox
+    int lost;      // of a 10-point hit, all three within the animal's 60
+  };
+  for (const Case& c : {Case{"Head", Vector3::Up() * 3, 20}, Case{"Body", Vector3::Up() * 3, 10},
+                        Case{"LegFL", right * -3, 6}}) {
+    const Vector3 at = animal->transform().Find(c.part)->Position();
+    const int before = animal->HP.Get();
+    EXPECT_TRUE(ray->ShootRay(at + c.from, -c.from.Normalized(), 1, 0, 0, 10, 5, 1, 7, 0)) << c.part;
+    EXPECT_EQ(before - animal->HP.Get(), c.lost) << c.part;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/GameComponents.h"
@@ -29,6 +30,9 @@
 #include "game/characters/PlayerView.h"
 #include "game/core/CharacterManager.h"
 #include "game/core/GameManager.h"
+#include "game/items/FPSRayActive.h"
+#include "game/items/HitMark.h"
+#include "game/items/ItemSticker.h"
 #include "game/ui/Text3D.h"
 
 namespace corvel::test {
@@ -59,7 +63,9 @@ protected:
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
     for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json", "templates/ui/NameTag.json",
                              "templates/Managers.json", "templates/network/PlayerConnector.json",
-                             "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json"})
+                             "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json",
+                             "templates/effects/hit_flesh.json", "templates/effects/hit_earth.json",
+                             "templates/effects/hit_metal.json"})
       net.assets[path] = SourceAsset(path);
     // The item catalogue the managers' registry and the Survivor's inventory name.
     const std::filesystem::path root(CORVEL_SOURCE_ASSETS);
@@ -199,6 +205,50 @@ TEST_F(TestLevelTest, ShotsFindTheBodyPartsWhileTheGroundRaySeesOnlyTheGround) {
   RaycastHit hit;
   ASSERT_TRUE(physics.Raycast(Feet(survivor) + Vector3{0, 2.5f, 0}, Vector3::Down(), hit, 5, 1u << kGroundLayer));
   EXPECT_EQ(hit.collider->gameObject().Name(), "Ground");
+}
+
+TEST_F(TestLevelTest, AShotCostsEachBodyPartItsShareAndPassesTheSurvivorsCapsule) {
+  CharacterSystem* survivor = Survivor({-20, 0, -20});
+  Stand(0.5);
+  World::Scope scope(Host());
+  ASSERT_NE(survivor->rayActive.Get(), nullptr) << "found when it wakes";
+  // The head and the torso are guarded by the helmet and the vest slots; the limbs by none.
+  for (auto [part, slot] : {std::pair{"Head", "Head/HeadModel/HeadSticker"}, {"Torso", "Torso/TorsoModel/ArmorSticker"},
+                            {"ArmL", ""}, {"LegR", ""}}) {
+    const HitMark* mark = survivor->transform().Find(part)->gameObject().GetComponent<HitMark>();
+    ASSERT_NE(mark, nullptr) << part;
+    EXPECT_NE(mark->HitFX.Get(), nullptr) << part;
+    const Transform* guard = *slot ? survivor->transform().Find(slot) : nullptr;
+    EXPECT_EQ(mark->Armor.Get(), guard ? guard->gameObject().GetComponent<ItemSticker>() : nullptr) << part;
+  }
+  // Before the match starts nobody is hurt.
+  GameManager* game = Host().FindObjectOfType<GameManager>();
+  ASSERT_NE(game, nullptr);
+  game->IsBattleStart = true;
+  // Another character's ray from 3 m in front, through the survivor's capsule (a player's, passed by).
+  GameObject& shooter = *Host().CreateGameObject("Shooter");
+  auto* ray = shooter.AddComponent<FPSRayActive>();
+  struct Case {
+    Vector3 at;
+    int lost;  // of a 20-point hit
+  };
+  for (const Case c : {Case{{0, 1.62f, 0}, 50}, Case{{0, 1.2f, 0}, 20}, Case{{-0.28f, 1.2f, 0}, 14},
+                       Case{{0.1f, 0.4f, 0}, 12}}) {
+    const int before = survivor->HP.Get();
+    EXPECT_TRUE(ray->ShootRay(Feet(survivor) + c.at + Vector3{0, 0, 3}, Vector3::Back(), 1, 0, 0, 20, 5, 1, 7, 0));
+    EXPECT_EQ(before - survivor->HP.Get(), c.lost) << c.at.x << "," << c.at.y;
+  }
+  // The level answers too: dust where a shot meets the ground, sparks on the platform's steel.
+  for (auto [target, effect] : {std::pair{"Ground", "HitEarth"}, {"Platform", "HitMetal"}}) {
+    const Vector3 top = Host().Find(target)->transform().Position() + Vector3{0.3f, 2, 0.3f};
+    EXPECT_TRUE(ray->ShootRay(top, Vector3::Down(), 1, 0, 0, 20, 5, 1, 7, 0)) << target;
+    GameObject* dust = nullptr;
+    for (auto* p : Host().FindObjectsOfType<ParticleSystem>())
+      if (p->gameObject().Name().starts_with(effect)) dust = &p->gameObject();
+    ASSERT_NE(dust, nullptr) << target;
+    EXPECT_LT(Vector3::Distance(dust->transform().Forward(), Vector3::Up()), 1e-3f) << "turned to the surface";
+    EXPECT_NEAR(dust->transform().Position().x, top.x, 1e-3f) << target;
+  }
 }
 
 // Walks into a feature from z = 1: every gait either gets onto it (its top at `top`, the goal

@@ -1,0 +1,110 @@
+#include "game/items/FPSRayActive.h"
+
+#include <algorithm>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/characters/DamagePackage.h"
+#include "game/characters/ShotParameters.h"
+
+namespace corvel {
+
+namespace {
+
+bool HasAnyTag(const GameObject& object, const std::vector<std::string>& tags) {
+  return std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) { return object.CompareTag(tag); });
+}
+
+}  // namespace
+
+void FPSRayActive::Fields(FieldVisitor& v) {
+  Component::Fields(v);
+  v("Sorting", Sorting);
+  v("IgnoreTag", IgnoreTag);
+  v("DestroyerTag", DestroyerTag);
+}
+
+bool FPSRayActive::IsOwn(const Collider& collider) const {
+  const GameObject& object = collider.gameObject();
+  if (&object == &gameObject()) return true;
+  // A collider on a root object is its own root; that root is this character only when it is
+  // this character's object, handled above, or this character's root.
+  return &object.transform().Root() == &transform().Root();
+}
+
+bool FPSRayActive::ShootRay(const Vector3& origin, const Vector3& direction, uint8_t num, uint8_t spread,
+                            uint8_t seed, uint8_t damage, float size, uint8_t hitmax, int id, uint8_t team) {
+  if (num == 0) return false;
+  ShotParameters shot;
+  shot.direction = direction;
+  shot.num = num;
+  shot.spread = spread;
+  shot.seed = seed;
+  bool sent = false;
+  for (const Vector3& dir : shot.RayDirections()) {
+    int hits = 0;
+    for (const RaycastHit& hit : Physics::RaycastAll(origin, dir, size, Physics::kAllLayers)) {
+      if (!hit.collider) continue;
+      GameObject& object = hit.collider->gameObject();
+      if (HasAnyTag(object, IgnoreTag) || IsOwn(*hit.collider)) continue;
+      DamagePackage pack;
+      pack.Position = hit.point;
+      pack.Direction = dir;
+      pack.Normal = hit.normal;
+      pack.Damage = damage;
+      pack.ID = id;
+      pack.Team = team;
+      pack.DamageType = 0;
+      // The receiver may destroy or disable the object; read its tags first.
+      const bool destroyer = HasAnyTag(object, DestroyerTag);
+      object.SendMessage("OnHit", pack);
+      sent = true;
+      if (++hits >= hitmax || destroyer) break;
+    }
+  }
+  return sent;
+}
+
+std::vector<std::pair<Collider*, Vector3>> FPSRayActive::OverlapTargets(const Vector3& origin,
+                                                                        const Vector3& forward, float size,
+                                                                        float dot, bool log) const {
+  std::vector<std::pair<Collider*, Vector3>> targets;
+  for (Collider* collider : Physics::OverlapSphere(origin, size)) {
+    if (!collider || IsOwn(*collider)) continue;
+    // What the strike reached, in the cone or not: which way a bite went wrong shows here.
+    if (log) LogInfo(Str("Overlap ", collider->transform().Root().gameObject().Name()));
+    const Vector3 way = (collider->transform().Position() - origin).Normalized();
+    if (Vector3::Dot(way, forward) >= dot) targets.emplace_back(collider, way);
+  }
+  return targets;
+}
+
+bool FPSRayActive::Overlap(const Vector3& origin, const Vector3& forward, uint8_t damage, float size, float dot,
+                           int id, uint8_t team) {
+  bool sent = false;
+  for (const auto& [collider, way] : OverlapTargets(origin, forward, size, dot, true)) {
+    GameObject& object = collider->gameObject();
+    DamagePackage pack;
+    pack.Position = object.transform().Position();
+    pack.Direction = forward;
+    pack.Normal = way;
+    pack.Damage = damage;
+    pack.ID = id;
+    pack.Team = team;
+    pack.DamageType = 0;
+    object.SendMessage("OnHit", pack);
+    sent = true;
+  }
+  return sent;
+}
+
+bool FPSRayActive::OverlapTest(const Vector3& origin, const Vector3& forward, uint8_t, float size, float dot, int,
+                               uint8_t) {
+  return !OverlapTargets(origin, forward, size, dot, false).empty();
+}
+
+}  // namespace corvel

@@ -11,6 +11,8 @@
 #include "game/items/ItemData.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
+#include "game/items/ItemToggleEquipment.h"
+#include "game/items/ItemWeaponEquipment.h"
 #include "game/items/ItemSticker.h"
 #include "game/items/ObjectPlacing.h"
 #include "game/items/ObjectSpawn.h"
@@ -28,6 +30,8 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ItemData>();
   registry.Register<ItemEquipment>();
   registry.Register<ItemManager>();
+  registry.Register<ItemToggleEquipment>();
+  registry.Register<ItemWeaponEquipment>();
   registry.Register<ItemSticker>();
   registry.Register<ObjectPlacing>();
   registry.Register<ObjectSpawn>();

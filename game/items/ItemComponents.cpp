@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/items/ApplyFood.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/Crosshair.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
@@ -22,6 +23,7 @@ namespace corvel {
 void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ApplyFood>();
   registry.Register<CharacterInventory>();
+  registry.Register<Crosshair>();
   registry.Register<FPSItemEquipment>();
   registry.Register<FPSItemPlacing>();
   registry.Register<FPSItemThrow>();

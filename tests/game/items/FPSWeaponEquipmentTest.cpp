@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "game/characters/FPSController.h"
 #include "game/items/FPSWeaponEquipment.h"
 
 namespace corvel::test {
@@ -23,10 +24,23 @@ constexpr const char* kAnimatedRifle = R"({"name": "RifleFPS", "components": [
       "transitions": [{"to": "Idle", "exitTime": 1}]}],
      "anyState": [{"to": "Reload", "canTransitionToSelf": true, "conditions": [{"parameter": "reloading"}]}]}]}]})";
 
+// A blade: endless, a swing every 0.55 s whose blow lands at the swing animation's event, 0.2 s in.
+constexpr const char* kBlade = R"({"name": "KnifeFPS", "components": [
+  {"type": "FPSWeaponEquipment", "InfinityAmmo": true, "ClipSize": 1, "Ammo": 1, "AmmoMax": 1, "UsingType": 1,
+   "OnAnimationEvent": true, "Spread": 0, "Damage": 35, "FireRate": 0.55, "Distance": 1.8},
+  {"type": "Animator", "parameters": [{"name": "shoot", "type": "Trigger"}, {"name": "reloading", "type": "Trigger"},
+     {"name": "shoot_type", "type": "Int"}],
+   "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+     {"name": "Idle", "clip": {"name": "idle", "length": 2, "loop": true}},
+     {"name": "Swing", "clip": {"name": "swing", "length": 0.5, "events": [{"time": 0.2, "handler": "OnAction"}]},
+      "transitions": [{"to": "Idle", "exitTime": 1}]}],
+     "anyState": [{"to": "Swing", "canTransitionToSelf": true, "conditions": [{"parameter": "shoot"}]}]}]}]})";
+
 class FPSWeaponEquipmentTest : public ::testing::Test {
 protected:
   void SetUp() override {
     s.net.assets["templates/test/fps_rifle.json"] = kAnimatedRifle;
+    s.net.assets["templates/test/fps_knife.json"] = kBlade;
     s.Start(0);
     hero = static_cast<Marksman*>(s.Spawn("templates/test/marksman.json"));
     scope = std::make_unique<World::Scope>(*s.net.Host().world);
@@ -34,8 +48,8 @@ protected:
     inv->Pointer = &hero->transform();
   }
   // Takes a rifle with `rounds` in its entry into the hands, with `reserve` rounds in the bag.
-  FPSWeaponEquipment& Hold(int rounds, int reserve) {
-    rifle = inv->AddItemByItemData(s.Def(s.net.Host(), kRifle), 1, rounds, -1);
+  FPSWeaponEquipment& Hold(int rounds, int reserve, int kind = kRifle) {
+    rifle = inv->AddItemByItemData(s.Def(s.net.Host(), kind), 1, rounds, -1);
     if (reserve > 0) inv->AddItemByItemData(s.Def(s.net.Host(), kAmmo), reserve, -1, -1);
     inv->EquipItemByCollector(rifle);
     inv->ToggleUseEquipped(rifle);
@@ -151,6 +165,48 @@ TEST_F(FPSWeaponEquipmentTest, ReloadCyclesTakeTheReserveAtTheAnimationsPace) {
     EXPECT_EQ(w.Info, Str(c.roundsAfter, "/", c.reserveAfter));
     EXPECT_FALSE(w.Reload()) << (c.roundsAfter == c.max ? "full" : "no reserve");
   }
+}
+
+TEST_F(FPSWeaponEquipmentTest, AimingThroughAScopeHidesTheGunAndScalesTheSpreadAndItsSeed) {
+  FPSWeaponEquipment& w = Hold(30, 0);
+  GameObject* eye = s.net.Host().world->CreateGameObject("Eye");
+  auto* controller = eye->AddComponent<FPSController>();
+  w.fpsController = controller;
+  w.HideWhenZoom = true;
+  w.SpreadZoomMult = 0;
+  w.Trigger2();
+  EXPECT_EQ(controller->fovTarget, w.FOVZoom);
+  controller->zooming = true;
+  s.net.Frames(1);
+  EXPECT_FALSE(w.IsVisible) << "the scope image shows instead";
+  EXPECT_EQ(w.spreadmult, 0);
+  for (int i = 0; i < 5; ++i) {
+    HoldTrigger(w, 1);
+    s.net.Frames(10);
+  }
+  ASSERT_EQ(hero->shots.size(), 5u);
+  for (const ShotParameters& shot : hero->shots) EXPECT_EQ(shot.seed, 0) << "no spread: the seed says so";
+  controller->zooming = false;
+  s.net.Frames(1);
+  EXPECT_TRUE(w.IsVisible);
+  EXPECT_EQ(w.spreadmult, 1);
+}
+
+TEST_F(FPSWeaponEquipmentTest, ABladesBlowLandsAtTheSwingsEventAndNeverRunsOut) {
+  FPSWeaponEquipment& w = Hold(-1, 0, kKnife);
+  EXPECT_EQ(hero->PrimaryWeaponDistance, 1.8f);
+  s.net.Frames(30);
+  w.Trigger();
+  s.net.Frames(6);
+  EXPECT_TRUE(hero->shots.empty()) << "mid-swing";
+  s.net.Frames(12);
+  ASSERT_EQ(hero->shots.size(), 1u);
+  EXPECT_EQ(hero->shots[0].damage, 35);
+  // Held on for a little under two seconds more: a swing every 0.55 s.
+  HoldTrigger(w, 110);
+  s.net.Frames(30);
+  EXPECT_EQ(hero->shots.size(), 4u);
+  EXPECT_EQ(w.Ammo, 1);
 }
 
 TEST_F(FPSWeaponEquipmentTest, ADroppedGunKeepsTheRoundsLeftInItsMagazine) {

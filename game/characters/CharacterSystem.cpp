@@ -53,6 +53,10 @@ constexpr float kReachSpeedFactor = 1.25f;
 constexpr float kLongestSampleGap = 3;
 // At most one position correction per this many seconds.
 constexpr float kCorrectionInterval = 0.25f;
+// A client's shots may run this much faster than its weapon's rate (clock drift, frame steps),
+// and no weapon fires faster than the last.
+constexpr float kShotRateTolerance = 1.1f;
+constexpr float kFastestShotsPerSecond = 30;
 // Chat: a burst of this many lines, then one per kChatLineSeconds.
 constexpr float kChatBurst = 5;
 constexpr float kChatLineSeconds = 1;
@@ -260,7 +264,9 @@ void CharacterSystem::Jump() {
 }
 
 void CharacterSystem::Reload() {
-  // Reloading asks the equipped hand item of the inventory, which arrives with the inventory.
+  CharacterInventory* items = inventory.Get();
+  FPSItemEquipment* held = items ? items->FPSEquipment.Get() : nullptr;
+  if (held && held->Reload() && animator) animator->SetTrigger("Reload");
 }
 
 void CharacterSystem::ChangeState(uint8_t state) { CmdChangeState(state); }
@@ -609,7 +615,11 @@ void CharacterSystem::CmddoDamagebyItemIndex(Vector3 origin, Vector3 direction, 
   if (CommandSender()) {
     if (!WeaponStatsOf(itemid)) return RefuseClaim("CmddoDamagebyItemIndex", "a shot from an item that is no weapon");
     if (!HoldsWeapon(itemid)) return RefuseClaim("CmddoDamagebyItemIndex", "a shot from a weapon not in the hands");
+    // The weapon's own rate; the burst absorbs shots the network bunched together.
+    shotAllowance_.perSecond = ShotsPerSecond(itemid) * kShotRateTolerance;
     if (!StrikeAllowed("CmddoDamagebyItemIndex", origin, direction, shotAllowance_)) return;
+    if (CharacterInventory* items = inventory.Get(); items && !items->SpendOnShot(itemid))
+      return RefuseClaim("CmddoDamagebyItemIndex", "a shot from an empty magazine");
   }
   RpcdoDamagebyItemIndex(origin, direction, itemid, seed);
 }
@@ -913,6 +923,14 @@ bool CharacterSystem::HoldsWeapon(int itemIndex) const {
   // The account of what the owner holds is the inventory's; a character without one keeps none.
   const CharacterInventory* items = inventory.Get();
   return !items || items->HoldsInHands(itemIndex);
+}
+
+float CharacterSystem::ShotsPerSecond(int itemIndex) const {
+  const ItemManager* registry = Corvel::Get().itemManager.Get();
+  const FPSItemEquipment* fps = registry ? registry->GetFPSitem(itemIndex) : nullptr;
+  const auto* weapon = fps ? fps->gameObject().GetComponent<FPSWeaponEquipment>() : nullptr;
+  if (!weapon || weapon->FireRate <= 0) return kFastestShotsPerSecond;
+  return std::min(kFastestShotsPerSecond, 1 / weapon->FireRate);
 }
 
 std::optional<ShotParameters> CharacterSystem::WeaponStatsOf(int itemIndex) const {

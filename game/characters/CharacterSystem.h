@@ -198,6 +198,8 @@ protected:
   // Item registry: the weapon statistics (num, spread, damage, distance, penetrate) of the
   // first-person item of this index; nothing for an unknown index or an item that is no weapon.
   virtual std::optional<ShotParameters> WeaponStatsOf(int itemIndex) const;
+  // Server: how many shots a second the weapon of registry index `itemIndex` fires at most.
+  float ShotsPerSecond(int itemIndex) const;
   // Save store: this character's save text ("" without a store), local save and load, the
   // host's save and load, applying a loaded text, and wiping the save on death.
   virtual std::string SaveText();
@@ -257,12 +259,12 @@ private:
   GameObject* SpawnObject(const GameObject& prototype, const Vector3& position, const Quaternion& rotation);
 
   // Every weapon, throw, placing and use item asks for an animation when it acts (at most one
-  // each 0.09 s); shots come as fast; a bare-handed strike or bite takes a third of a second and
+  // each 0.09 s); shots come at their weapon's rate after a short burst; a bare-handed strike or bite takes a third of a second and
   // more; uses and hand-overs come at the player's own pace; saves every few seconds and one load;
   // a placing or a throw every half second or more.
   Allowance animationAllowance_{10, 15};
   Allowance meleeAllowance_{3, 4};
-  Allowance shotAllowance_{10, 15};
+  Allowance shotAllowance_{6, 15};
   Allowance useAllowance_{10, 10};
   Allowance saveAllowance_{4, 0.5f};
   // Placeable and throwable items act at most twice a second.

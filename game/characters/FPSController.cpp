@@ -10,6 +10,7 @@
 #include "game/characters/CameraAngles.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/characters/CharacterSystem.h"
+#include "game/items/FPSItemEquipment.h"
 #include "game/characters/FPSCamera.h"
 #include "game/characters/OrbitCamera.h"
 #include "game/characters/PlayerView.h"
@@ -187,12 +188,28 @@ void FPSController::Aim(const Vector2& v) {
   }
 }
 
-void FPSController::Trigger1(bool) {
-  // The equipped item's trigger and its release arrive with the inventory.
+namespace {
+
+FPSItemEquipment* HeldBy(CharacterSystem* character) {
+  CharacterInventory* items = character ? character->inventory.Get() : nullptr;
+  return items ? items->FPSEquipment.Get() : nullptr;
 }
 
-void FPSController::Trigger2(bool) {
-  // The equipped item's second trigger and its release arrive with the inventory.
+}  // namespace
+
+void FPSController::Trigger1(bool pressed) {
+  // Held: the trigger every frame; let go: one release.
+  FPSItemEquipment* held = HeldBy(character.Get());
+  if (!held) return;
+  if (pressed) held->Trigger();
+  else if (held->OnFire1) held->OnTriggerRelease();
+}
+
+void FPSController::Trigger2(bool pressed) {
+  FPSItemEquipment* held = HeldBy(character.Get());
+  if (!held) return;
+  if (pressed) held->Trigger2();
+  else if (held->OnFire2) held->OnTrigger2Release();
 }
 
 void FPSController::Reload() {

@@ -185,6 +185,28 @@ bool CharacterInventory::SpendOnUse(const ItemData& item, const ItemData* used) 
   return true;
 }
 
+bool CharacterInventory::SpendOnShot(int itemIndex) {
+  if (!IsLedger()) return true;
+  const ItemManager* registry = Registry();
+  const ItemData* item = registry ? registry->GetItem(itemIndex) : nullptr;
+  const FPSItemEquipment* fps = item ? item->ItemFPS.Get() : nullptr;
+  const auto* weapon = fps ? fps->gameObject().GetComponent<FPSWeaponEquipment>() : nullptr;
+  if (!weapon) return false;
+  if (weapon->InfinityAmmo) return true;
+  const Collector gun = FirstOfKind(item);
+  if (!gun) return false;
+  if (gun->NumTag < 0) gun->NumTag = std::clamp(weapon->Ammo, 0, std::max(0, weapon->AmmoMax));
+  if (gun->NumTag < 1) {
+    const ItemData* used = weapon->ItemUsed.Get();
+    const int load = used ? std::min(weapon->AmmoMax, ledger_.Holds(used->ItemID)) : weapon->AmmoMax;
+    if (used && load > 0) ledger_.Take(used->ItemID, load);
+    gun->NumTag = std::max(0, load);
+  }
+  if (gun->NumTag < 1) return false;
+  --gun->NumTag;
+  return true;
+}
+
 ItemManager* CharacterInventory::Registry() const { return Corvel::Get().itemManager.Get(); }
 
 int CharacterInventory::OccupiedCount() const {

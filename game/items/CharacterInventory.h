@@ -211,6 +211,11 @@ public:
   // and one of `used` (what a use takes: normally the item itself; none takes nothing), which it
   // then spends. Always on trusted copies, which spend nothing here.
   bool SpendOnUse(const ItemData& item, const ItemData* used);
+  // Server: whether the owner's gun of registry index `itemIndex` has a round for one more shot,
+  // by the ledger's copy of its entry (its NumTag is the magazine), which it then spends. The
+  // owner reloads without telling: a shot on an empty magazine is covered by one reload's worth
+  // of the ammunition the ledger holds, which is spent then. Always on trusted copies.
+  bool SpendOnShot(int itemIndex);
 
   ItemManager* Registry() const;
   int OccupiedCount() const;

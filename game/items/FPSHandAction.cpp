@@ -35,11 +35,11 @@ void FPSHandAction::FindOwner() {
   const GameObject& root = transform().Root().gameObject();
   if (!character) {
     character = root.GetComponent<CharacterSystem>();
-    if (!character) character = root.GetComponentInChildren<CharacterSystem>();
+    if (!character) character = root.GetComponentInChildren<CharacterSystem>(true);
   }
   if (!fpsController) {
     fpsController = root.GetComponent<FPSController>();
-    if (!fpsController) fpsController = root.GetComponentInChildren<FPSController>();
+    if (!fpsController) fpsController = root.GetComponentInChildren<FPSController>(true);
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // First-person guns and melee weapons: rate of fire, magazine and reserve, reload cycles, spread,
-// recoil and zoom. Only the data and the hand-over of the inventory entry live here so far; the
-// shooting itself comes with the weapons.
+// recoil and zoom. The shot itself goes through the character (DoDamageByItemIndex) with a seed,
+// so every peer traces the same rays; what is drawn here (flash, tracers) is local decoration.
+// Melee weapons are guns of infinite ammunition and short reach whose shot waits for the swing's
+// animation event.
 
 #include <cstdint>
 #include <vector>
@@ -55,9 +57,25 @@ public:
   float spreadmult = 1;
 
   void Fields(FieldVisitor& v) override;
+  static void Messages(MessageTable& t);
+  void Start() override;
+  void Update() override;
+
+  void Trigger() override;
+  void Trigger2() override;
+  bool Reload() override;
+  void ReloadComplete() override;
+  void OnAction() override;
+  // Starts a shot when the magazine allows one: the animation, then the shot at once or at the
+  // animation's event.
+  void Shoot();
 
   // Keeps the entry this weapon stands for and loads the magazine from its tag when it has one.
   void SetCollectorSlot(std::shared_ptr<ItemCollector> collector);
+
+private:
+  // The magazine an untagged entry stands for.
+  int untaggedAmmo_ = -1;
 };
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 #include "game/items/ApplyFood.h"
 #include "game/items/BoundFX.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/Crosshair.h"
 #include "game/items/DamageBase.h"
 #include "game/items/Explosion.h"
 #include "game/items/FPSItemEquipment.h"
@@ -16,6 +17,8 @@
 #include "game/items/ItemData.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
+#include "game/items/ItemToggleEquipment.h"
+#include "game/items/ItemWeaponEquipment.h"
 #include "game/items/ItemSticker.h"
 #include "game/items/LightFX.h"
 #include "game/items/ObjectPlacing.h"
@@ -30,6 +33,7 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ApplyFood>();
   registry.Register<BoundFX>();
   registry.Register<CharacterInventory>();
+  registry.Register<Crosshair>();
   registry.Register<DamageBase>();
   registry.Register<Explosion>();
   registry.Register<FPSItemEquipment>();
@@ -42,6 +46,8 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ItemData>();
   registry.Register<ItemEquipment>();
   registry.Register<ItemManager>();
+  registry.Register<ItemToggleEquipment>();
+  registry.Register<ItemWeaponEquipment>();
   registry.Register<ItemSticker>();
   registry.Register<LightFX>();
   registry.Register<ObjectPlacing>();

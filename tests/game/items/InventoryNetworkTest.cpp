@@ -381,6 +381,47 @@ TEST_P(HeldItemsNetworkTest, ABandageUsedByItsOwnerHealsByWhatItGivesOnceAndLeav
   EXPECT_TRUE(Settle([&] { return patient.HP.Get() == 65; })) << "the owner sees the server's health";
 }
 
+TEST_P(HeldItemsNetworkTest, ShotsComeNoFasterThanTheWeaponAndNoMoreThanItsRoundsAndReserve) {
+  Give(*gunner, kRifle, 1, 6);
+  CharacterInventory& own = Inv(client(0), *gunner);
+  ASSERT_TRUE(Settle([&] { return own.Items.size() == 1; }));
+  ItemSession::In(client(0), [&] {
+    own.EquipItemByCollector(own.Items[0]);
+    own.ToggleUseEquipped(own.Items[0]);
+  });
+  CharacterInventory& account = Inv(host(), *gunner);
+  ASSERT_TRUE(Settle([&] { return ModelOn(*account.itemStickers[kHandSlot]) == "RifleModel"; }));
+  Marksman& shooter = OwnCopy<Marksman>(*gunner, 0);
+  auto traced = [&] {
+    std::vector<size_t> n;
+    for (Peer* p : s.Peers()) n.push_back(static_cast<Marksman*>(ItemSession::On<CharacterSystem>(*p, gunner->netId()))->shots.size());
+    return n;
+  };
+  auto hurts = [&] { return medic->HP.Get(); };
+  const int health = hurts();
+  const Vector3 origin = gunner->transform().Position() + Vector3(0, 1, 0);
+  auto fire = [&](int shots, int framesApart) {
+    for (int i = 0; i < shots; ++i) {
+      ItemSession::In(client(0), [&] { shooter.DoDamageByItemIndex(origin, {1, 0, 0}, kRifle, 0); });
+      s.net.Frames(framesApart);
+    }
+  };
+  // Twelve shots at once: only the short burst the weapon's rate allows.
+  Give(*gunner, kAmmo, 4);
+  fire(12, 0);
+  s.net.Frames(60);
+  EXPECT_EQ(traced(), std::vector<size_t>(3, 6));
+  EXPECT_GE(host().CountLogs("strikes come too fast", LogLevel::Warning), 1);
+  // At a fair pace: an empty magazine, then one reload of the four in reserve, then nothing.
+  fire(8, 20);
+  s.net.Frames(30);
+  EXPECT_EQ(traced(), std::vector<size_t>(3, 10));
+  EXPECT_EQ(ItemSession::In(host(), [&] { return account.GetItemNum(s.Def(host(), kAmmo)); }), 0)
+      << "the reload spent the reserve";
+  EXPECT_EQ(hurts(), health) << "the refused shots hurt nobody";
+  EXPECT_TRUE(client(0).Net().Client().IsConnected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Wires, HeldItemsNetworkTest, ::testing::Values(Wire::InProcess, Wire::Enet),
                          [](const auto& info) { return info.param == Wire::Enet ? "Enet" : "InProcess"; });
 

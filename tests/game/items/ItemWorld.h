@@ -89,7 +89,8 @@ inline void AddItemTemplates(std::map<std::string, std::string>& a) {
   a["templates/test/m_knife.json"] = Model("KnifeModel", 9);
   a["templates/test/fps_rifle.json"] =
       R"({"name": "RifleFPS", "components": [{"type": "FPSWeaponEquipment", "AmmoMax": 30, "UsingType": 3,
-        "BulletNum": 0, "Spread": 30, "Damage": 25, "Distance": 250, "MaxPenetrate": 2}]})";
+        "BulletNum": 0, "Spread": 30, "Damage": 25, "Distance": 250, "MaxPenetrate": 2,
+        "ItemUsed": {"template": "templates/test/ammo.json"}}]})";
   a["templates/test/fps_knife.json"] =
       R"({"name": "KnifeFPS", "components": [{"type": "FPSWeaponEquipment", "AmmoMax": 0, "UsingType": 1}]})";
   a["templates/test/effect_medkit.json"] = R"({"name": "MedkitEffect", "components": [{"type": "TestEffects", "Heal": 40, "Pill": 10}]})";

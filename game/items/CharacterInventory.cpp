@@ -118,7 +118,13 @@ void CharacterInventory::Update() {
   if (DrivenHere()) {
     // A client tells the server every change even with nobody around: the server checks the
     // shots it is asked to relay against the hands it knows.
-    if (IsReady && character && (character->isSeeAround || !IsServer()) && changes_ != changesSent_) SendEquipment();
+    if (IsReady && character && (character->isSeeAround || !IsServer()) && changes_ != changesSent_) {
+      SendEquipment();
+    } else if (!IsServer() && !sentText_.empty() && StickerTextData.Get() != sentText_ &&
+               world().Time().Time() - sentAt_ > kEquipmentResendSeconds) {
+      // The text travels unreliably: until the server's copy shows it, it goes again.
+      SendEquipment();
+    }
   } else if (!IsReady && !StickerTextData.Get().empty() && StickerTextData.Get() != GenStickerTextData()) {
     onReceivedStickers(StickerTextData);
   }
@@ -133,7 +139,9 @@ void CharacterInventory::SendEquipment() {
   if (!Identity() || !Identity()->IsSpawned() || !(IsServer() || HasAuthority())) return;
   changesSent_ = changes_;
   LateUpdateCount = UpdateCount;
-  CmdUpdateOtherInventory(GenStickerTextData());
+  sentText_ = GenStickerTextData();
+  sentAt_ = world().Time().Time();
+  CmdUpdateOtherInventory(sentText_);
 }
 
 // ---- who drives, who is trusted -------------------------------------------------------------

@@ -240,6 +240,11 @@ private:
   // Changes of this copy; unlike UpdateCount, never overwritten by the server's value.
   uint64_t changes_ = 0;
   uint64_t changesSent_ = 0;
+  // The owner's last equipment text and when it went (it is resent until the server shows it;
+  // the server's copy reaches the owner within the one-second send interval).
+  static constexpr float kEquipmentResendSeconds = 2;
+  std::string sentText_;
+  float sentAt_ = 0;
 };
 
 }  // namespace corvel

@@ -71,6 +71,20 @@ TEST_P(InventoryNetworkTest, GivenItemsEquippedOnAClientShowOnEveryOtherPeerAndA
   EXPECT_TRUE(Settle([&] { return ItemSession::On<CharacterSystem>(client(late), alice->netId()) && showsIt(client(late)); }));
 }
 
+TEST_P(InventoryNetworkTest, AnEquipmentTextLostOnTheUnreliableChannelGoesAgainUntilTheServerHasIt) {
+  if (GetParam() == Wire::Enet) GTEST_SKIP() << "loopback UDP does not lose packets; the in-process network does";
+  Give(*alice, kHelmet, 1);
+  CharacterInventory& own = Inv(client(0), *alice);
+  ASSERT_TRUE(Settle([&] { return own.Items.size() == 1; }));
+  s.net.Network().SetFaults(net::ChannelKind::Unreliable, {.loss = 1.0});
+  ItemSession::In(client(0), [&] { own.EquipItemByCollector(own.Items[0]); });
+  s.net.Frames(60);
+  EXPECT_EQ(ModelOn(*Inv(host(), *alice).itemStickers[kHeadSlot]), "") << "the first text was lost";
+  s.net.Network().SetFaults(net::ChannelKind::Unreliable, {});
+  EXPECT_TRUE(Settle([&] { return ModelOn(*Inv(client(1), *alice).itemStickers[kHeadSlot]) == "HelmetModel"; }, 300))
+      << "it went again and reached every peer";
+}
+
 TEST_P(InventoryNetworkTest, ADroppedItemLiesOnEveryPeerWithItsCountAndTag) {
   Give(*alice, kAmmo, 5);
   Give(*alice, kRifle, 1, 12);

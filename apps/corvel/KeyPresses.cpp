@@ -17,8 +17,13 @@ void KeyPresses::Start() {
 
 void KeyPresses::Update() {
   const double now = world().Time().UnscaledTimeExact();
-  // A tap scheduled for a past frame reaches the input at the next frame's poll.
-  for (; next_ < presses.size() && presses[next_].seconds <= now; ++next_) script_->TapKey(0, presses[next_].key);
+  // A press scheduled for a past frame reaches the input at the next frame's poll; the key is let
+  // go a frame later, so it is down for one whole frame (held, as a fire button must be).
+  const int releaseFrame = world().Time().FrameCount() + 2;
+  for (; next_ < presses.size() && presses[next_].seconds <= now; ++next_) {
+    script_->PressKey(0, presses[next_].key);
+    script_->ReleaseKey(releaseFrame, presses[next_].key);
+  }
 }
 
 }  // namespace corvel

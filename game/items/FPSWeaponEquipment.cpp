@@ -43,6 +43,7 @@ void FPSWeaponEquipment::Messages(MessageTable& t) {
 
 void FPSWeaponEquipment::Start() {
   reloading = false;
+  ownMuzzle_ = MuzzlePoint;
   FindOwner();
   if (CharacterSystem* owner = character.Get()) {
     owner->DamageSound = DamageSound;
@@ -127,8 +128,11 @@ void FPSWeaponEquipment::OnAction() {
     CharacterInventory* items = character ? character->inventory.Get() : nullptr;
     ItemEquipment* model = items ? items->TDEquipment.Get() : nullptr;
     if (model && model->EffectPoint) MuzzlePoint = model->EffectPoint;
+  } else {
+    // Seen in first person the flash leaves the gun's own muzzle, not the hand holding it.
+    MuzzlePoint = ownMuzzle_ ? ownMuzzle_ : Ref<Transform>(&transform());
   }
-  if (!MuzzlePoint || scale != Vector3::Zero()) MuzzlePoint = &transform();
+  if (!MuzzlePoint) MuzzlePoint = &transform();
 
   if (IsVisible) {
     Transform& muzzle = *MuzzlePoint;

@@ -76,6 +76,8 @@ public:
 private:
   // The magazine an untagged entry stands for.
   int untaggedAmmo_ = -1;
+  // The muzzle the template names, kept because MuzzlePoint is chosen again at every shot.
+  Ref<Transform> ownMuzzle_;
 };
 
 }  // namespace corvel

@@ -272,6 +272,39 @@ TEST_F(RenderTest, AHelmetAndARiflePickedUpWithTheKeysShowOnTheHeadAndInTheHands
   EXPECT_GT(jacket.inside, 20000) << "the character stands in the lower left half";
 }
 
+// Pixels of a muzzle flash's orange glow (not the ramps' sand, the wood or the jacket's red).
+int FlashPixels(const Image& image) {
+  int count = 0;
+  for (int y = image.height / 2; y < image.height * 3 / 4; ++y)
+    for (int x = image.width / 2; x < image.width * 7 / 10; ++x) {
+      const Color32 p = image.At(x, y);
+      count += p.r > 200 && p.g > 90 && p.g < 215 && p.b < 140 && p.r - p.b > 100;
+    }
+  return count;
+}
+
+TEST_F(RenderTest, TheFirstPersonRifleFiringShowsItsMuzzleFlash) {
+  // The rifle lies nearest the start; E takes it into the hands, and one press of the fire
+  // button shortly before the picture fires it. Frames are fixed, so the flash is still there.
+  const std::string firing = shots + "/testlevel-rifle-firing.png";
+  const std::string holding = shots + "/testlevel-rifle-held.png";
+  const std::string presses = " --press E@1.5,E@2,E@2.5,E@3";
+  const std::string common = " --frame-time 0.0166667 --seconds 4 --screen-width 1280 --screen-height 720";
+  ProgramRun run = Windowed(common + presses + ",Mouse0@3.95 --screenshot " + firing);
+  if (skipped) GTEST_SKIP() << skipReason;
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = Windowed(common + presses + " --screenshot " + holding);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  Image fired, held;
+  std::string error;
+  ASSERT_TRUE(Image::LoadPng(firing, fired, error)) << error;
+  ASSERT_TRUE(Image::LoadPng(holding, held, error)) << error;
+  const Color wood =
+      ColorOf(Component(Asset("templates/items/models/rifle_assault.json"), "Handguard", "MeshRenderer"), "color");
+  EXPECT_GT(CountShares(held, wood, 0.03f, 0.5f, 0.55f, 0.8f, 1), 200) << "the rifle in the hands";
+  EXPECT_GT(FlashPixels(fired), FlashPixels(held) + 150) << "the flash at the muzzle";
+}
+
 // White text pixels (the labels' colour) in a box given in fractions of the picture.
 int TextPixels(const Image& image, float left, float top, float right, float bottom) {
   int count = 0;

@@ -34,7 +34,7 @@ protected:
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
     for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json",
                              "templates/ui/NameTag.json", "templates/effects/hit_flesh.json",
-                             "templates/effects/hit_earth.json", "templates/effects/hit_metal.json"})
+                             "templates/effects/hit_earth.json", "templates/effects/hit_metal.json", "templates/effects/muzzle_flash.json"})
       net.assets[path] = SourceAsset(path);
     net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
                           kSurvivor, R"("}]}, {"type": "GameManager"}, {"type": "CorvelManager"})");

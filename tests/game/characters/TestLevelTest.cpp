@@ -65,7 +65,7 @@ protected:
                              "templates/Managers.json", "templates/network/PlayerConnector.json",
                              "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json",
                              "templates/effects/hit_flesh.json", "templates/effects/hit_earth.json",
-                             "templates/effects/hit_metal.json"})
+                             "templates/effects/hit_metal.json", "templates/effects/muzzle_flash.json"})
       net.assets[path] = SourceAsset(path);
     // The item catalogue the managers' registry and the Survivor's inventory name.
     const std::filesystem::path root(CORVEL_SOURCE_ASSETS);

@@ -73,6 +73,14 @@ void FPSHandAction::PlayOnce(const AudioClip& clip) {
   if (audioSource && audioSource->IsActiveAndEnabled() && !clip.empty()) audioSource->PlayOneShot(clip);
 }
 
+void FPSHandAction::ActOnPress(bool& held) {
+  if (ReadyToAct(held)) {
+    Act();
+    timeTemp = world().Time().Time();
+  }
+  held = true;
+}
+
 void FPSHandAction::Act() {
   if (!HasItemUsed()) return;
   if (!OnAnimationEvent) OnAction();

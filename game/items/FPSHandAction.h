@@ -58,6 +58,8 @@ protected:
   // The throw, use and place pattern: OnAction at once unless the animation's event does it,
   // the first-person "shoot" animation and the character's attack animation.
   void Act();
+  // A press of a button whose flag is `held`: Act when ready and note the time; the flag is set.
+  void ActOnPress(bool& held);
 };
 
 }  // namespace corvel

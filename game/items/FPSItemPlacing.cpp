@@ -47,13 +47,7 @@ void FPSItemPlacing::OnDestroy() {
   if (GameObject* preview = preplacingObject.Get()) world().Destroy(preview);
 }
 
-void FPSItemPlacing::Trigger() {
-  if (ReadyToAct(OnFire1)) {
-    Act();
-    timeTemp = world().Time().Time();
-  }
-  OnFire1 = true;
-}
+void FPSItemPlacing::Trigger() { ActOnPress(OnFire1); }
 
 void FPSItemPlacing::OnAction() {
   Vector3 position;

@@ -17,22 +17,13 @@ void FPSItemThrow::Fields(FieldVisitor& v) {
   v("throwType", throwType);
 }
 
-void FPSItemThrow::Trigger() {
-  if (ReadyToAct(OnFire1)) {
-    throwType = 0;
-    Act();
-    timeTemp = world().Time().Time();
-  }
-  OnFire1 = true;
-}
+void FPSItemThrow::Trigger() { Press(OnFire1, 0); }
 
-void FPSItemThrow::Trigger2() {
-  if (ReadyToAct(OnFire2)) {
-    throwType = 1;
-    Act();
-    timeTemp = world().Time().Time();
-  }
-  OnFire2 = true;
+void FPSItemThrow::Trigger2() { Press(OnFire2, 1); }
+
+void FPSItemThrow::Press(bool& held, int type) {
+  if (ReadyToAct(held)) throwType = type;
+  ActOnPress(held);
 }
 
 void FPSItemThrow::OnAction() {

@@ -27,6 +27,10 @@ public:
   void Trigger() override;
   void Trigger2() override;
   void OnAction() override;
+
+private:
+  // The fire button (type 0) throws far, the aim button (type 1) lobs.
+  void Press(bool& held, int type);
 };
 
 }  // namespace corvel

@@ -25,13 +25,7 @@ void FPSItemUsing::Start() {
   }
 }
 
-void FPSItemUsing::Trigger() {
-  if (ReadyToAct(OnFire1)) {
-    Use();
-    timeTemp = world().Time().Time();
-  }
-  OnFire1 = true;
-}
+void FPSItemUsing::Trigger() { ActOnPress(OnFire1); }
 
 void FPSItemUsing::Use() { Act(); }
 

@@ -147,7 +147,9 @@ TEST_F(FPSWeaponEquipmentTest, ReloadCyclesTakeTheReserveAtTheAnimationsPace) {
     w.ClipSize = c.clip;
     w.AmmoMax = c.max;
     // An empty magazine started its reload while being taken into the hands.
-    if (c.rounds > 0) EXPECT_TRUE(w.Reload());
+    if (c.rounds > 0) {
+      EXPECT_TRUE(w.Reload());
+    }
     s.net.Frames(2);
     EXPECT_TRUE(w.reloading);
     // Each cycle ends at its animation's event, half a second in.

@@ -1,6 +1,7 @@
 #include "engine/render/GlRenderBackend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include <epoxy/gl.h>
@@ -37,6 +38,10 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+#define MAX_POINTS 8
+uniform int uPointCount;
+uniform vec4 uPointPositionRange[MAX_POINTS];
+uniform vec3 uPointColor[MAX_POINTS];
 in vec3 vWorldPosition;
 in vec3 vNormal;
 flat in vec4 vColor;
@@ -44,7 +49,15 @@ out vec4 fragColor;
 vec3 Fog(vec3 color, vec3 worldPosition);
 void main() {
   vec3 n = normalize(vNormal);
-  vec3 lit = vColor.rgb * (uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0));
+  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDirection), 0.0);
+  // Point lights fade smoothly to nothing at their range.
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
+    float d = length(toLight);
+    float f = clamp(1.0 - d / uPointPositionRange[i].w, 0.0, 1.0);
+    light += uPointColor[i] * (f * f) * max(dot(n, toLight / max(d, 1e-4)), 0.0);
+  }
+  vec3 lit = vColor.rgb * light;
   fragColor = vec4(Fog(lit, vWorldPosition), vColor.a);
 }
 )";
@@ -87,8 +100,9 @@ bool GlRenderBackend::Build(std::string& error) {
     return false;
   }
   auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-  u_ = {at("uViewProjection"), at("uSunDirection"), at("uSunColor"), at("uAmbient"), at("uCameraPosition"),
-        at("uFogMode"),        at("uFogColor"),     at("uFogRange"), at("uFogDensity")};
+  u_ = {at("uViewProjection"), at("uSunDirection"),        at("uSunColor"),  at("uAmbient"),
+        at("uCameraPosition"), at("uFogMode"),             at("uFogColor"),  at("uFogRange"),
+        at("uFogDensity"),     at("uPointCount"),          at("uPointPositionRange"), at("uPointColor")};
   glGenBuffers(1, &instanceVbo_);
   return true;
 }
@@ -222,6 +236,18 @@ void GlRenderBackend::DrawView(const RenderView& view, std::span<const DrawCall>
   glUniform3f(u_.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
   glUniform2f(u_.fogRange, l.fogStart, l.fogEnd);
   glUniform1f(u_.fogDensity, l.fogDensity);
+  const int points = std::clamp(l.pointCount, 0, RenderLighting::kMaxPointLights);
+  glUniform1i(u_.pointCount, points);
+  if (points > 0) {
+    float positionRange[RenderLighting::kMaxPointLights * 4], color[RenderLighting::kMaxPointLights * 3];
+    for (int i = 0; i < points; ++i) {
+      const PointLightDraw& p = l.points[static_cast<size_t>(i)];
+      std::copy_n(std::array<float, 4>{p.position.x, p.position.y, p.position.z, p.range}.data(), 4, positionRange + i * 4);
+      std::copy_n(std::array<float, 3>{p.color.r, p.color.g, p.color.b}.data(), 3, color + i * 3);
+    }
+    glUniform4fv(u_.pointPositionRange, points, positionRange);
+    glUniform3fv(u_.pointColor, points, color);
+  }
 
   // GL 3.3 has no base instance: each group's attributes point at its first instance instead.
   for (const Group& g : groups_) {

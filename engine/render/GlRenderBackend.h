@@ -1,6 +1,6 @@
 #pragma once
-// The OpenGL 3.3 core backend: one shader (flat colour, one sun, ambient light, fog), the meshes
-// built in code once per kind and kept on the GPU. A view's draws are grouped by mesh, one
+// The OpenGL 3.3 core backend: one shader (flat colour, one sun, a few point lights, ambient
+// light, fog), the meshes built in code once per kind and kept on the GPU. A view's draws are grouped by mesh, one
 // instanced draw call per group: each draw's model matrix, normal matrix and colour are instance
 // attributes, in one buffer rewritten for every view.
 // It needs its context current on the calling thread for its whole life, destruction included;
@@ -53,6 +53,7 @@ private:
     int viewProjection = -1;
     int sunDirection = -1, sunColor = -1, ambient = -1, cameraPosition = -1;
     int fogMode = -1, fogColor = -1, fogRange = -1, fogDensity = -1;
+    int pointCount = -1, pointPositionRange = -1, pointColor = -1;
   };
   // One draw as the vertex shader reads it, column-major like the uniforms it replaces.
   struct Instance {

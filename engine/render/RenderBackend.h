@@ -5,6 +5,7 @@
 //   BeginFrame(width, height) → per camera, in depth order: DrawView(...), DrawLines(...),
 //   DrawSprites(...) → EndFrame().
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -18,8 +19,18 @@ namespace corvel {
 
 struct Image;
 
+// A point light as a view draws it: its colour with the intensity folded in.
+struct PointLightDraw {
+  Vector3 position;
+  float range = 0;
+  Color color = Color::Black();
+};
+
 // Light and fog shared by every draw of a view.
 struct RenderLighting {
+  // The most point lights one view lights surfaces with: the nearest its camera win.
+  static constexpr int kMaxPointLights = 8;
+
   // The way the sun's rays travel (unit); its colour with the intensity folded in, black for none.
   Vector3 sunDirection{0, -1, 0};
   Color sunColor = Color::Black();
@@ -29,6 +40,8 @@ struct RenderLighting {
   float fogStart = 0;
   float fogEnd = 1;
   float fogDensity = 0;
+  std::array<PointLightDraw, kMaxPointLights> points{};
+  int pointCount = 0;
 };
 
 struct RenderView {

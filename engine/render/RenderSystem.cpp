@@ -46,6 +46,23 @@ private:
 
 float ColumnLength(const Matrix4x4& m, int col) { return Vector3(m(0, col), m(1, col), m(2, col)).Magnitude(); }
 
+// The point lights that reach into the view, nearest the camera first, up to the most a view draws.
+void ChoosePoints(const std::vector<PointLightDraw>& points, const Frustum& frustum, const Vector3& eye,
+                  std::vector<std::pair<float, int>>& nearest, RenderLighting& lighting) {
+  nearest.clear();
+  for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+    const PointLightDraw& p = points[static_cast<size_t>(i)];
+    if (frustum.Outside(p.position, p.range)) continue;
+    nearest.emplace_back(std::max(0.0f, Vector3::Distance(p.position, eye) - p.range), i);
+  }
+  const size_t n = std::min(nearest.size(), static_cast<size_t>(RenderLighting::kMaxPointLights));
+  std::partial_sort(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(n),
+                    nearest.end());
+  lighting.pointCount = static_cast<int>(n);
+  for (size_t k = 0; k < n; ++k) lighting.points[k] = points[static_cast<size_t>(nearest[k].second)];
+}
+
+
 }  // namespace
 
 RenderSystem& RenderSystem::Of(World& world) {
@@ -82,8 +99,19 @@ void RenderSystem::DrawFrame(World& world) {
   lighting.fogEnd = settings.fogEnd;
   lighting.fogDensity = settings.fogDensity;
   const Light* sun = nullptr;
-  for (const Light* light : registry.Lights())
-    if (light->IsActiveAndEnabled() && (!sun || light->intensity > sun->intensity)) sun = light;
+  points_.clear();
+  for (const Light* light : registry.Lights()) {
+    if (!light->IsActiveAndEnabled()) continue;
+    if (light->type == LightType::Point) {
+      if (light->intensity > 0 && light->range > 0) {
+        Color c = light->color * light->intensity;
+        c.a = 1;
+        points_.push_back({light->transform().Position(), light->range, c});
+      }
+    } else if (!sun || light->intensity > sun->intensity) {
+      sun = light;
+    }
+  }
   if (sun) {
     lighting.sunDirection = sun->transform().Forward().Normalized();
     lighting.sunColor = sun->color * sun->intensity;
@@ -151,6 +179,7 @@ void RenderSystem::DrawFrame(World& world) {
     }
 
     const Frustum frustum(view.projection * view.worldToCamera);
+    ChoosePoints(points_, frustum, view.cameraPosition, nearestPoints_, view.lighting);
     draws_.clear();
     for (const Candidate& c : candidates_) {
       if (!(camera->cullingMask & c.layerBit)) continue;

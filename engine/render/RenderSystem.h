@@ -55,6 +55,8 @@ private:
   std::unique_ptr<RenderBackend> backend_;
   // Reused from frame to frame.
   std::vector<Candidate> candidates_;
+  std::vector<PointLightDraw> points_;
+  std::vector<std::pair<float, int>> nearestPoints_;
   std::vector<DrawCall> draws_;
   LineCollector lines_;
   SpriteCollector sprites_;

@@ -123,8 +123,9 @@ void FPSWeaponEquipment::OnAction() {
   const uint8_t seed = static_cast<uint8_t>(static_cast<int>(rand.Range(0.0f, 255 * spreadmult)) & 0xFF);
   const int s = static_cast<int>(spreadmult * Spread);
 
-  const Vector3 scale = transform().LocalScale();
-  if (scale == Vector3::Zero()) {
+  // The rig shrinks the hands' view to nothing outside the first-person look: the flash then
+  // leaves the gun the body holds.
+  if (transform().LossyScale() == Vector3::Zero()) {
     CharacterInventory* items = character ? character->inventory.Get() : nullptr;
     ItemEquipment* model = items ? items->TDEquipment.Get() : nullptr;
     if (model && model->EffectPoint) MuzzlePoint = model->EffectPoint;

@@ -272,11 +272,12 @@ TEST_F(RenderTest, AHelmetAndARiflePickedUpWithTheKeysShowOnTheHeadAndInTheHands
   EXPECT_GT(jacket.inside, 20000) << "the character stands in the lower left half";
 }
 
-// Pixels of a muzzle flash's orange glow (not the ramps' sand, the wood or the jacket's red).
-int FlashPixels(const Image& image) {
+// Pixels of a muzzle flash's orange glow (not the ramps' sand, the wood or the jacket's red) in a
+// box given in fractions of the picture; by default where the first-person muzzle is.
+int FlashPixels(const Image& image, float left = 0.5f, float top = 0.5f, float right = 0.7f, float bottom = 0.75f) {
   int count = 0;
-  for (int y = image.height / 2; y < image.height * 3 / 4; ++y)
-    for (int x = image.width / 2; x < image.width * 7 / 10; ++x) {
+  for (int y = static_cast<int>(top * image.height); y < static_cast<int>(bottom * image.height); ++y)
+    for (int x = static_cast<int>(left * image.width); x < static_cast<int>(right * image.width); ++x) {
       const Color32 p = image.At(x, y);
       count += p.r > 200 && p.g > 90 && p.g < 215 && p.b < 140 && p.r - p.b > 100;
     }
@@ -303,6 +304,30 @@ TEST_F(RenderTest, TheFirstPersonRifleFiringShowsItsMuzzleFlash) {
       ColorOf(Component(Asset("templates/items/models/rifle_assault.json"), "Handguard", "MeshRenderer"), "color");
   EXPECT_GT(CountShares(held, wood, 0.03f, 0.5f, 0.55f, 0.8f, 1), 200) << "the rifle in the hands";
   EXPECT_GT(FlashPixels(fired), FlashPixels(held) + 150) << "the flash at the muzzle";
+}
+
+TEST_F(RenderTest, TheThirdPersonRifleFiringFlashesAtTheMuzzleInTheCharactersHands) {
+  const std::string firing = shots + "/testlevel-rifle-firing-third.png";
+  const std::string holding = shots + "/testlevel-rifle-held-third.png";
+  const std::string common = " --view third --frame-time 0.0166667 --seconds 4 --screen-width 1280 --screen-height 720"
+                             " --press E@1.5,E@2,E@2.5,E@3";
+  ProgramRun run = Windowed(common + ",Mouse0@3.95 --screenshot " + firing);
+  if (skipped) GTEST_SKIP() << skipReason;
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = Windowed(common + " --screenshot " + holding);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  Image fired, held;
+  std::string error;
+  ASSERT_TRUE(Image::LoadPng(firing, fired, error)) << error;
+  ASSERT_TRUE(Image::LoadPng(holding, held, error)) << error;
+  // Over the right shoulder the rifle hangs at the jacket's lower right, its muzzle ahead of it;
+  // the flash leaves that muzzle, not the hidden first-person gun's near the head.
+  const Color wood =
+      ColorOf(Component(Asset("templates/items/models/rifle_assault.json"), "Handguard", "MeshRenderer"), "color");
+  EXPECT_GT(CountShares(held, wood, 0.03f, 0.27f, 0.62f, 0.4f, 0.8f), 200) << "the rifle in the hands";
+  EXPECT_GT(FlashPixels(fired, 0.33f, 0.6f, 0.42f, 0.72f), FlashPixels(held, 0.33f, 0.6f, 0.42f, 0.72f) + 100)
+      << "the flash at the rifle's muzzle";
+  EXPECT_EQ(FlashPixels(fired, 0.3f, 0.5f, 0.4f, 0.6f), 0) << "none by the head";
 }
 
 // White text pixels (the labels' colour) in a box given in fractions of the picture.

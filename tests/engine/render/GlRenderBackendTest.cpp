@@ -294,6 +294,30 @@ TEST_F(GlRenderBackendTest, EveryDrawKeepsItsOwnPlaceAndColourWhenDrawsOfAMeshGo
   check(Read(), both, "two views");
 }
 
+// A point light adds its colour by the square of how much of its range is left and by the cosine
+// towards it; beyond its range it adds nothing.
+TEST_F(GlRenderBackendTest, APointLightFadesOutAtItsRange) {
+  const Color albedo{0.8f, 0.8f, 0.8f, 1};
+  RenderView view = FlatView(Color::Black(), {0.1f, 0.1f, 0.1f, 1});
+  DrawCall wall;
+  wall.model = Matrix4x4::Scale({2, 2, 0.02f});
+  wall.color = albedo;
+  struct Case {
+    float distance;  // straight in front of the wall's face (-z)
+    float range;
+    float lit;       // light added at the centre
+  };
+  const Case cases[] = {{0.5f, 1, 0.25f}, {0.25f, 1, 0.5625f}, {2, 1, 0}, {0.5f, 2, 0.5625f}};
+  for (const Case& c : cases) {
+    view.lighting.pointCount = 1;
+    view.lighting.points[0] = {{0, 0, -0.01f - c.distance}, c.range, {1, 1, 1, 1}};
+    gl->BeginFrame(kWidth, kHeight);
+    gl->DrawView(view, std::span<const DrawCall>(&wall, 1));
+    gl->EndFrame();
+    EXPECT_TRUE(Near(Centre(Read()), albedo * (0.1f + c.lit))) << "at " << c.distance << " of " << c.range;
+  }
+}
+
 // Each draw's normals go through its own normal matrix: walls turned their own ways, some under
 // a non-uniform scale applied after the turn (a skew), under a sun from the side.
 TEST_F(GlRenderBackendTest, EveryDrawIsLitThroughItsOwnNormalMatrix) {

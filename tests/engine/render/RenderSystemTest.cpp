@@ -177,6 +177,44 @@ TEST_F(RenderSystemTest, TheBrightestEnabledLightIsTheSunAndItsForwardTheRaysDir
   EXPECT_EQ(backend->Recorded()[0].view.lighting.sunColor, Color::Black());
 }
 
+TEST_F(RenderSystemTest, PointLightsNeverTakeTheSunAndEachViewLightsWithTheNearestInItsView) {
+  AddCamera("camera", {});
+  Light* sun = AddLight("sun", {90, 0, 0}, 0.5f);
+  auto point = [&](const char* name, const Vector3& at, float intensity, float range = 4) {
+    Light* light = AddLight(name, {}, intensity);
+    light->type = LightType::Point;
+    light->range = range;
+    light->transform().SetPosition(at);
+    return light;
+  };
+  Light* flash = point("flash", {0, 0, 3}, 8);
+  flash->color = {1, 0.5f, 0, 1};
+  Frames(1);
+  RenderLighting lit = backend->Recorded()[0].view.lighting;
+  EXPECT_EQ(lit.sunColor, (Color{0.5f, 0.5f, 0.5f, 1})) << "a brighter point light is still no sun";
+  ASSERT_EQ(lit.pointCount, 1);
+  EXPECT_EQ(lit.points[0].position, (Vector3{0, 0, 3}));
+  EXPECT_EQ(lit.points[0].range, 4);
+  EXPECT_EQ(lit.points[0].color, (Color{8, 4, 0, 1}));
+
+  // Behind the camera beyond its reach, dark, or switched off: nothing to light with.
+  point("behind", {0, 0, -10}, 1);
+  point("dark", {0, 0, 5}, 0);
+  point("off", {0, 0, 5}, 1)->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(backend->Recorded()[0].view.lighting.pointCount, 1);
+
+  // More than a view takes: the nearest win, whichever order they came in.
+  for (int i = 12; i >= 1; --i) point("row", {0, 0, 3.0f + 10.0f * static_cast<float>(i)}, 1, 2);
+  Frames(1);
+  lit = backend->Recorded()[0].view.lighting;
+  ASSERT_EQ(lit.pointCount, RenderLighting::kMaxPointLights);
+  float farthest = 0;
+  for (int i = 0; i < lit.pointCount; ++i) farthest = std::max(farthest, lit.points[static_cast<size_t>(i)].position.z);
+  EXPECT_EQ(farthest, 73) << "the flash and the seven nearest of the row";
+  world.Destroy(&sun->gameObject());
+}
+
 TEST_F(RenderSystemTest, ADrawPlacesTheMeshAtTheRenderersSizeInTheWorld) {
   AddCamera("camera", {0, 0, -20});
   GameObject* parent = world.CreateGameObject("parent");

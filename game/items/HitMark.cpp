@@ -9,7 +9,14 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Quaternion.h"
+#include "game/characters/CharacterSystem.h"
 #include "game/characters/DamageManager.h"
+#include "game/core/Corvel.h"
+#include "game/core/GameManager.h"
+#include "game/items/CharacterInventory.h"
+#include "game/items/Crosshair.h"
+#include "game/items/FPSItemEquipment.h"
+#include "game/match/PlayerManager.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemSticker.h"
 
@@ -54,7 +61,21 @@ void HitMark::OnHit(DamagePackage pack) {
   OnHitTest(pack);
 }
 
-void HitMark::OnHitTest(DamagePackage pack) { ParticleFX(pack.Position, pack.Normal); }
+void HitMark::OnHitTest(DamagePackage pack) {
+  MarkLocalHit(pack.ID);
+  ParticleFX(pack.Position, pack.Normal);
+}
+
+void HitMark::MarkLocalHit(int attacker) {
+  const Corvel& corvel = Corvel::Get();
+  const GameManager* game = corvel.gameManager.Get();
+  if (!game || game->PlayerNetID != attacker || attacker == -1) return;
+  const PlayerManager* players = corvel.playerManager.Get();
+  const CharacterSystem* character = players ? players->PlayingCharacter.Get() : nullptr;
+  const CharacterInventory* items = character ? character->inventory.Get() : nullptr;
+  const FPSItemEquipment* held = items ? items->FPSEquipment.Get() : nullptr;
+  if (Crosshair* crosshair = held ? held->GetComponent<Crosshair>() : nullptr) crosshair->Hit();
+}
 
 void HitMark::ParticleFX(const Vector3& position, const Vector3& normal) {
   if (!HitFX) return;

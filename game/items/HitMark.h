@@ -1,7 +1,8 @@
 #pragma once
 // The receiver on a hitbox: scales a hit by the hitbox's multiplier and by the armour worn over
-// it, hands the damage to the owner's damage component (whose rule acts only on the server) and
-// shows the impact where the hit landed.
+// it, hands the damage to the owner's damage component (whose rule acts only on the server),
+// shows the impact where the hit landed and, when this device's player landed it, the hit marker
+// of the crosshair in their hands.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -39,6 +40,9 @@ public:
   // The damage a hit of `damage` does here: the armour's share taken off, the multiplier applied,
   // the fraction dropped and the result held to what one hit can carry.
   uint8_t ScaledDamage(uint8_t damage) const;
+
+private:
+  void MarkLocalHit(int attacker);
 };
 
 }  // namespace corvel

@@ -15,6 +15,9 @@
 #include "engine/net/NetworkClient.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/items/CharacterInventory.h"
+#include "game/core/GameManager.h"
+#include "game/core/MouseLock.h"
+#include "game/items/Crosshair.h"
 #include "game/items/Explosion.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/Projectile.h"
@@ -23,8 +26,11 @@
 #include "game/items/ItemManager.h"
 #include "game/items/ItemSticker.h"
 #include "game/match/GameLobby.h"
+#include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerLobby.h"
 #include "game/match/PlayerManager.h"
+#include "game/match/PlayersManager.h"
+#include "game/ui/GUIKillBadgeManager.h"
 
 namespace corvel::test {
 namespace {
@@ -313,6 +319,54 @@ TEST_P(ItemSessionTest, BensBandageHealsHimOnTheServerAndHisGrenadeBlowsUpOnEver
     EXPECT_EQ(d->world->FindObjectsOfType<Explosion>().front()->OwnerID.Get(), Own(*ben)->NetID.Get());
     EXPECT_TRUE(d->world->FindObjectsOfType<Projectile>().empty());
   }
+  EXPECT_EQ(host->CountLogsAtLeast(LogLevel::Warning), 0);
+}
+
+TEST_P(ItemSessionTest, BensRifleKillsCleoFromTheTriggerAndTheScoreAndKillFeedReachEveryDevice) {
+  PlayToLevel();
+  host->In([&] { host->Game().IsBattleStart = true; });  // no one is hurt before the battle starts
+  const net::NetId laidId = LayAtBensFeet(kRifle, kRounds, {0.4f, 0, 0.3f})->netId();
+  ASSERT_TRUE(worlds.Until([&] { return ben->Session().Client().Find(laidId) != nullptr; }));
+  ben->In([&] { Own(*ben)->Interactive(&ben->Session().Client().Find(laidId)->gameObject()); });
+  ASSERT_TRUE(worlds.Until([&] { return ModelOn(*host, "ben-user", EquipType::PrimaryUse, "Hand") == EquipModel(*host, kRifle); }));
+  CharacterInventory& own = *Inventory(*ben, "ben-user");
+  worlds.Frames(10);  // the rifle comes up
+
+  // Cleo stands five metres down Ben's line of fire, facing him.
+  const auto [eye, ahead] = ben->In([&] {
+    const Transform& pointer = *own.Pointer;
+    return std::pair{pointer.Position(), pointer.Forward()};
+  });
+  const Vector3 flat = Vector3{ahead.x, 0, ahead.z}.Normalized();
+  const Vector3 cleoAt = Vector3{eye.x, Own(*ben)->transform().Position().y, eye.z} + flat * 5;
+  cleo->In([&] { Own(*cleo)->transform().SetPositionAndRotation(cleoAt, Quaternion::LookRotation(-flat)); });
+  ASSERT_TRUE(worlds.Until([&] { return Vector3::Distance(Character(*host, "cleo-user")->transform().Position(), cleoAt) < 0.3f; }));
+
+  // Ben, his pointer locked to the game, holds the fire button until she falls.
+  ben->In([&] { MouseLock::SetMouseLocked(true); });
+  const int benID = Own(*ben)->NetID, cleoID = Own(*cleo)->NetID;
+  keys->PressKey(0, KeyCode::Mouse0);
+  const bool fell = worlds.Until([&] { return !Character(*host, "cleo-user")->IsAlive; }, 300);
+  keys->ReleaseKey(0, KeyCode::Mouse0);
+  ASSERT_TRUE(fell) << "Cleo's HP on the server " << int(Character(*host, "cleo-user")->HP.Get()) << ", "
+                    << Entry(own, kRifle)->NumTag << " rounds left";
+  for (Device* d : All()) {
+    SCOPED_TRACE(d->world->Name());
+    ASSERT_TRUE(worlds.Until([&] {
+      NetworkGameplayManager* gameplay = d->Registry().NetworkGameplay.Get();
+      PlayersManager* list = gameplay ? gameplay->playersManager.Get() : nullptr;
+      return list && list->GetPlayerData(benID).Score == 1 && list->GetPlayerData(cleoID).Dead == 1;
+    }));
+    const auto* feed = d->world->FindObjectOfType<GUIKillBadgeManager>();
+    ASSERT_TRUE(worlds.Until([&] { return feed && !feed->kills.empty(); }));
+    EXPECT_EQ(feed->kills.back(), (KillBadgeText{"Ben(1)", "Cleo", "Kill"}));
+    EXPECT_FALSE(Character(*d, "cleo-user")->IsAlive);
+  }
+  // Only the shooter's own crosshair marked the hits.
+  const Crosshair* crosshair = own.FPSEquipment ? own.FPSEquipment->GetComponent<Crosshair>() : nullptr;
+  ASSERT_NE(crosshair, nullptr);
+  EXPECT_GT(crosshair->timeTemp, 0);
+  EXPECT_LT(Entry(own, kRifle)->NumTag, kRounds) << "rounds were spent";
   EXPECT_EQ(host->CountLogsAtLeast(LogLevel::Warning), 0);
 }
 

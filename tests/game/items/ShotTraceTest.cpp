@@ -136,6 +136,34 @@ INSTANTIATE_TEST_SUITE_P(PartsAndArmour, HitDamage,
                                          DamageCase{BodyPart::Leg, 0.5f, 24}),
                          DamageCaseName);
 
+// ---- a blade's reach ----
+
+// A blade's blow is a one-ray strike as long as the weapon's reach: a body within it is hit, one
+// a little beyond it is not.
+TEST(MeleeReach, ABlowHitsWithinTheBladesReachAndNothingBeyond) {
+  constexpr float kReach = 1.8f;
+  constexpr uint8_t kBlade = 35;
+  // The blow starts at the striker's front, 0.12 m out, and the target's torso faces it 0.12 m
+  // before its centre: bodies up to 2.04 m away are within reach.
+  const struct {
+    float distance;
+    bool hit;
+  } cases[] = {{1.2f, true}, {1.9f, true}, {2.2f, false}, {3, false}};
+  for (const auto [distance, hit] : cases) {
+    SCOPED_TRACE(distance);
+    Shooting s;
+    CharacterSystem* striker = s.session.Spawn("templates/test/target.json", 0, {0, 0, 0});
+    CharacterSystem* target = s.session.Spawn("templates/test/target.json", 1, {0, 0, distance});
+    Peer& owner = s.session.net.Client(0);
+    CharacterSystem* own = ItemSession::On<CharacterSystem>(owner, striker->netId());
+    ItemSession::In(owner, [&] {
+      own->DoDamage({0, 1.1f, 0.12f}, {0, 0, 1}, 1, 0, 0, kBlade, kReach, 1, own->NetID, own->Team);
+    });
+    s.session.net.Frames(20);
+    EXPECT_EQ(int(target->HP.Get()), hit ? 100 - kBlade : 100);
+  }
+}
+
 // ---- the same impacts everywhere ----
 
 class SpreadShot : public testing::TestWithParam<Wire> {};

@@ -108,6 +108,25 @@ protected:
     return run;
   }
 
+  // The rifle lies nearest the start; E takes it into the hands, and in the first of two runs one
+  // press of the fire button shortly before the picture fires it. Frames are fixed, so the flash
+  // is still there.
+  void ShootTheRifle(const std::string& view, const std::string& name, Image& fired, Image& held) {
+    const std::string firing = shots + "/testlevel-rifle-firing" + name + ".png";
+    const std::string holding = shots + "/testlevel-rifle-held" + name + ".png";
+    const std::string common = " --view " + view +
+                               " --frame-time 0.0166667 --seconds 4 --screen-width 1280 --screen-height 720"
+                               " --press E@1.5,E@2,E@2.5,E@3";
+    ProgramRun run = Windowed(common + ",Mouse0@3.95 --screenshot " + firing);
+    if (skipped) return;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = Windowed(common + " --screenshot " + holding);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string error;
+    ASSERT_TRUE(Image::LoadPng(firing, fired, error)) << error;
+    ASSERT_TRUE(Image::LoadPng(holding, held, error)) << error;
+  }
+
   std::string dataDir;
   std::string shots;
   bool skipped = false;
@@ -285,21 +304,10 @@ int FlashPixels(const Image& image, float left = 0.5f, float top = 0.5f, float r
 }
 
 TEST_F(RenderTest, TheFirstPersonRifleFiringShowsItsMuzzleFlash) {
-  // The rifle lies nearest the start; E takes it into the hands, and one press of the fire
-  // button shortly before the picture fires it. Frames are fixed, so the flash is still there.
-  const std::string firing = shots + "/testlevel-rifle-firing.png";
-  const std::string holding = shots + "/testlevel-rifle-held.png";
-  const std::string presses = " --press E@1.5,E@2,E@2.5,E@3";
-  const std::string common = " --frame-time 0.0166667 --seconds 4 --screen-width 1280 --screen-height 720";
-  ProgramRun run = Windowed(common + presses + ",Mouse0@3.95 --screenshot " + firing);
-  if (skipped) GTEST_SKIP() << skipReason;
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  run = Windowed(common + presses + " --screenshot " + holding);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
   Image fired, held;
-  std::string error;
-  ASSERT_TRUE(Image::LoadPng(firing, fired, error)) << error;
-  ASSERT_TRUE(Image::LoadPng(holding, held, error)) << error;
+  ShootTheRifle("first", "", fired, held);
+  if (skipped) GTEST_SKIP() << skipReason;
+  if (HasFatalFailure()) return;
   const Color wood =
       ColorOf(Component(Asset("templates/items/models/rifle_assault.json"), "Handguard", "MeshRenderer"), "color");
   EXPECT_GT(CountShares(held, wood, 0.03f, 0.5f, 0.55f, 0.8f, 1), 200) << "the rifle in the hands";
@@ -307,19 +315,10 @@ TEST_F(RenderTest, TheFirstPersonRifleFiringShowsItsMuzzleFlash) {
 }
 
 TEST_F(RenderTest, TheThirdPersonRifleFiringFlashesAtTheMuzzleInTheCharactersHands) {
-  const std::string firing = shots + "/testlevel-rifle-firing-third.png";
-  const std::string holding = shots + "/testlevel-rifle-held-third.png";
-  const std::string common = " --view third --frame-time 0.0166667 --seconds 4 --screen-width 1280 --screen-height 720"
-                             " --press E@1.5,E@2,E@2.5,E@3";
-  ProgramRun run = Windowed(common + ",Mouse0@3.95 --screenshot " + firing);
-  if (skipped) GTEST_SKIP() << skipReason;
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  run = Windowed(common + " --screenshot " + holding);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
   Image fired, held;
-  std::string error;
-  ASSERT_TRUE(Image::LoadPng(firing, fired, error)) << error;
-  ASSERT_TRUE(Image::LoadPng(holding, held, error)) << error;
+  ShootTheRifle("third", "-third", fired, held);
+  if (skipped) GTEST_SKIP() << skipReason;
+  if (HasFatalFailure()) return;
   // Over the right shoulder the rifle hangs at the jacket's lower right, its muzzle ahead of it;
   // the flash leaves that muzzle, not the hidden first-person gun's near the head.
   const Color wood =

@@ -72,6 +72,10 @@ public:
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+  // Counts up in the order the world made its objects, which is the order its searches find them
+  // in: a registry kept apart can keep that order without searching.
+  uint64_t CreationIndex() const { return creationIndex_; }
+
   // Calls the handler named `name` on every component of this object, enabled or not, if the
   // object is active and alive. Returns whether any component handled it; with RequireReceiver
   // an unhandled message logs an error.
@@ -112,6 +116,7 @@ private:
   bool activeInHierarchy_ = false;
   bool pendingDelete_ = false;
   State state_;
+  uint64_t creationIndex_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

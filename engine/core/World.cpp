@@ -58,6 +58,7 @@ void World::Guarded(Component& component, const char* what, Fn&& fn) {
 
 GameObject* World::NewObject(std::string name, GameObject::State state) {
   auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), state));
+  go->creationIndex_ = ++objectsMade_;
   auto transform = std::make_unique<Transform>();
   transform->gameObject_ = go.get();
   transform->type_ = &ComponentType::Of<Transform>();

@@ -206,6 +206,7 @@ private:
   bool quitting_ = false;
   bool shutDown_ = false;
   uint64_t transformChanges_ = 0;  // bumped by Transform
+  uint64_t objectsMade_ = 0;
 };
 
 // The current world; aborts with a message when code that needs one runs outside every world.

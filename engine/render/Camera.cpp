@@ -10,6 +10,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/math/Mathf.h"
 
 namespace corvel {
@@ -42,19 +43,25 @@ void Camera::Fields(FieldVisitor& v) {
   v("backgroundColor", backgroundColor);
 }
 
+void Camera::OnEnable() { world().Service<RenderRegistry>().Add(this); }
+void Camera::OnDisable() { world().Service<RenderRegistry>().Remove(this); }
+
 std::vector<Camera*> Camera::AllDrawing() {
-  std::vector<Camera*> cameras;
-  for (Camera* c : CurrentWorld().FindObjectsOfType<Camera>())
-    if (c->IsActiveAndEnabled()) cameras.push_back(c);
+  std::vector<Camera*> cameras = CurrentWorld().Service<RenderRegistry>().Cameras();
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return cameras;
 }
 
 Camera* Camera::Main() {
-  const std::vector<Camera*> cameras = AllDrawing();
-  for (Camera* c : cameras)
-    if (c->CompareTag("MainCamera")) return c;
-  return cameras.empty() ? nullptr : cameras.back();
+  // As AllDrawing orders them (by depth, then as made), without building the list: the first
+  // tagged one, else the one drawn last. Called every frame by everything that faces the view.
+  Camera* tagged = nullptr;
+  Camera* last = nullptr;
+  for (Camera* c : CurrentWorld().Service<RenderRegistry>().Cameras()) {
+    if (c->CompareTag("MainCamera") && (!tagged || c->depth < tagged->depth)) tagged = c;
+    if (!last || c->depth >= last->depth) last = c;
+  }
+  return tagged ? tagged : last;
 }
 
 Matrix4x4 Camera::WorldToCameraMatrix() const {

@@ -36,6 +36,8 @@ public:
   Color backgroundColor{0.53f, 0.70f, 0.88f, 1};
 
   void Fields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   // The current world's main camera, or null.
   static Camera* Main();

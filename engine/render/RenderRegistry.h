@@ -1,12 +1,13 @@
 #pragma once
 // What the renderer draws with, kept as it changes instead of searched for every frame: the mesh
 // renderers, line renderers and lights that are enabled on active objects, in the order they
-// came. One per world.
+// came, and the cameras in the order their objects were made. One per world.
 
 #include <vector>
 
 namespace corvel {
 
+class Camera;
 class Light;
 class LineRenderer;
 class MeshRenderer;
@@ -17,6 +18,8 @@ class RenderRegistry {
 public:
   void Add(MeshRenderer* renderer);
   void Remove(MeshRenderer* renderer);
+  void Add(Camera* camera);
+  void Remove(Camera* camera);
   void Add(Light* light);
   void Remove(Light* light);
   void Add(LineRenderer* renderer);
@@ -27,6 +30,7 @@ public:
   void Remove(ParticleSystem* particles);
 
   const std::vector<MeshRenderer*>& Renderers() const { return renderers_; }
+  const std::vector<Camera*>& Cameras() const { return cameras_; }
   const std::vector<Light*>& Lights() const { return lights_; }
   const std::vector<LineRenderer*>& LineRenderers() const { return lineRenderers_; }
   const std::vector<TextMesh*>& Texts() const { return texts_; }
@@ -34,6 +38,7 @@ public:
 
 private:
   std::vector<MeshRenderer*> renderers_;
+  std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<LineRenderer*> lineRenderers_;
   std::vector<TextMesh*> texts_;

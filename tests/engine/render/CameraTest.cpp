@@ -91,6 +91,21 @@ TEST_F(CameraTest, TheMainCameraIsTheTaggedOneElseTheOneDrawnLast) {
   high->gameObject().SetActive(false);
   EXPECT_EQ(Camera::AllDrawing(), (std::vector<Camera*>{low}));
   EXPECT_EQ(Camera::Main(), low);
+
+  // Equal depths draw in the order the cameras were made, whenever they were switched back on;
+  // of two tagged ones the first to draw is the main camera.
+  Camera* late = Add("late", {}, {}, 1);
+  high->gameObject().SetActive(true);
+  high->depth = 1;
+  mid->SetEnabled(true);
+  EXPECT_EQ(Camera::AllDrawing(), (std::vector<Camera*>{low, high, mid, late}));
+  EXPECT_EQ(Camera::Main(), mid);
+  late->gameObject().SetTag("MainCamera");
+  late->depth = 0;
+  EXPECT_EQ(Camera::Main(), late);
+  mid->gameObject().SetTag("Untagged");
+  late->gameObject().SetTag("Untagged");
+  EXPECT_EQ(Camera::Main(), mid) << "the last of the deepest";
 }
 
 TEST_F(CameraTest, ScenesNameTheClearFlags) {

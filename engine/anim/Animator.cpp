@@ -138,6 +138,7 @@ void Animator::Rebuild(bool keepState) {
   }
 
   layers_.clear();
+  pose_.Clear();
   for (size_t l = 0; l < controller_.layers.size(); ++l) {
     const AnimatorLayer& def = controller_.layers[l];
     Layer layer;
@@ -166,6 +167,14 @@ void Animator::Rebuild(bool keepState) {
         state.events.push_back({std::clamp<double>(ev.time, 0.0, state.length), ev});
       }
       std::stable_sort(state.events.begin(), state.events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+      for (const AnimationTrack& track : s.clip.tracks) {
+        if (track.keys.empty()) {
+          WarnOnce(Str("build:", owner, s.name, " keyless ", track.path),
+                   Str(owner, ": a track of state '", s.name, "' on '", track.path, "' has no keys; ignored"));
+          continue;
+        }
+        state.tracks.emplace_back(pose_.Channel(track.path, track.property), track);
+      }
       for (const State& other : layer.states)
         if (other.name == s.name)
           WarnOnce(Str("build:", owner, def.name, "dup ", s.name), Str(owner, ": layer '", def.name, "' has two states named '", s.name, "'"));
@@ -334,7 +343,24 @@ void Animator::Step(double delta) {
     for (size_t l = 0; l < layers_.size(); ++l)
       if (StepLayer(l, delta) == Flow::Stop) return;
   }
+  ApplyPose();
   RunIKPasses();
+}
+
+void Animator::ApplyPose() {
+  if (pose_.Empty()) return;
+  pose_.Begin(transform(), [&](const std::string& path) {
+    const std::string owner = Str("Animator on '", gameObject().Name(), "'");
+    WarnOnce(Str("pose:", owner, path), Str(owner, ": no transform at '", path, "' for its clips to move"));
+  });
+  for (const Layer& layer : layers_) {
+    if (layer.state < 0 || layer.weight <= 0) continue;
+    const State& state = layer.states[static_cast<size_t>(layer.state)];
+    if (state.tracks.empty()) continue;
+    const double at = state.loop ? std::fmod(layer.time, state.length) : std::min(layer.time, state.length);
+    for (const auto& [channel, track] : state.tracks) pose_.Blend(channel, track, at, layer.weight);
+  }
+  pose_.End();
 }
 
 bool Animator::ConditionsHold(const Transition& t) const {

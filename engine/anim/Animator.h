@@ -15,6 +15,12 @@
 // in order. Taking a transition consumes the triggers among its conditions. A trigger that no
 // transition consumed stays set until ResetTrigger or a later transition consumes it.
 //
+// Motion. A clip's tracks move transforms below the animator's object (see AnimationTrack),
+// sampled at the playhead after the step: a one-shot clip holds its end, a looping one wraps.
+// Layers apply in index order, each by its weight over what the ones before made; whatever no
+// current state moves stands at the rest pose it had when the animator first played. The pose
+// switches with the state (a transition's duration does not blend it).
+//
 // Events. When the playhead crosses an event's time it is sent once per crossing, in crossing
 // order, also across the wrap of a looping clip and over several loops in one long step. An
 // event at the point where a state is entered (0, or the transition's offset) is sent. Layers
@@ -36,6 +42,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/ClipPose.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -141,6 +148,7 @@ private:
     float speed;
     std::vector<Transition> transitions;
     std::vector<Event> events;  // by time, then listing order
+    std::vector<std::pair<int, AnimationTrack>> tracks;  // with their pose channels
   };
   struct Layer {
     std::string name;
@@ -169,6 +177,7 @@ private:
   bool ConditionsHold(const Transition& t) const;
   void Enter(Layer& layer, const Transition& t);
   void RunIKPasses();
+  void ApplyPose();
 
   // Index of a parameter of one of `types`, or -1 with a warning.
   int Lookup(std::string_view name, std::initializer_list<AnimatorParameterType> types, const char* what) const;
@@ -184,6 +193,7 @@ private:
   std::vector<Layer> layers_;
   unsigned controllerEpoch_ = 0;  // bumped by every rebuild
 
+  ClipPose pose_;
   std::map<std::string, Ref<Transform>, std::less<>> boneCache_;
   struct IKEntry {
     int id;

@@ -31,15 +31,22 @@ constexpr EnumNames<AnimationEventArgument, 4> kEventArguments{{
     {AnimationEventArgument::String, "String"},
 }};
 
+constexpr EnumNames<AnimatedProperty, 2> kProperties{{
+    {AnimatedProperty::LocalPosition, "LocalPosition"},
+    {AnimatedProperty::LocalEulerAngles, "LocalEulerAngles"},
+}};
+
 }  // namespace
 
 std::string_view ToString(AnimatorParameterType type) { return EnumName(type, kParameterTypes); }
 std::string_view ToString(AnimatorConditionMode mode) { return EnumName(mode, kConditionModes); }
 std::string_view ToString(AnimationEventArgument argument) { return EnumName(argument, kEventArguments); }
+std::string_view ToString(AnimatedProperty property) { return EnumName(property, kProperties); }
 
 void Visit(FieldVisitor& v, std::string_view name, AnimatorParameterType& value) { VisitEnumByName(v, name, value, kParameterTypes); }
 void Visit(FieldVisitor& v, std::string_view name, AnimatorConditionMode& value) { VisitEnumByName(v, name, value, kConditionModes); }
 void Visit(FieldVisitor& v, std::string_view name, AnimationEventArgument& value) { VisitEnumByName(v, name, value, kEventArguments); }
+void Visit(FieldVisitor& v, std::string_view name, AnimatedProperty& value) { VisitEnumByName(v, name, value, kProperties); }
 
 void AnimatorParameter::Fields(FieldVisitor& v) {
   v("name", name);
@@ -73,11 +80,23 @@ void AnimationEvent::Fields(FieldVisitor& v) {
   v("stringValue", stringValue);
 }
 
+void AnimationKey::Fields(FieldVisitor& v) {
+  v("time", time);
+  v("value", value);
+}
+
+void AnimationTrack::Fields(FieldVisitor& v) {
+  v("path", path);
+  v("property", property);
+  v("keys", keys);
+}
+
 void AnimatorClip::Fields(FieldVisitor& v) {
   v("name", name);
   v("length", length);
   v("loop", loop);
   v("events", events);
+  v("tracks", tracks);
 }
 
 void AnimatorState::Fields(FieldVisitor& v) {

@@ -9,7 +9,10 @@
 //        "transitions": [{"to": "Walk", "conditions": [{"parameter": "Velocity", "mode": "Greater",
 //                                                        "threshold": 0.1}]}]},
 //       {"name": "Fire", "speed": 1.5,
-//        "clip": {"name": "fire", "length": 0.4, "events": [{"time": 0.05, "handler": "OnAction"}]},
+//        "clip": {"name": "fire", "length": 0.4, "events": [{"time": 0.05, "handler": "OnAction"}],
+//                 "tracks": [{"path": "Model", "property": "LocalPosition",
+//                             "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.05, "value": [0, 0, -0.04]},
+//                                      {"time": 0.4, "value": [0, 0, 0]}]}]},
 //        "transitions": [{"to": "Idle", "exitTime": 1}]}],
 //     "anyState": [{"to": "Fire", "conditions": [{"parameter": "shoot"}]}]}]
 //
@@ -18,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/math/Vector3.h"
 
 namespace corvel {
 
@@ -30,6 +35,10 @@ enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 enum class AnimatorConditionMode { True, False, Greater, Less, Equals, NotEquals };
 
 enum class AnimationEventArgument { None, Int, Float, String };
+
+// What a track moves, away from the transform's rest pose: its local position (metres added) or
+// its local rotation (Euler degrees turned, in the transform's own axes).
+enum class AnimatedProperty { LocalPosition, LocalEulerAngles };
 
 struct AnimatorParameter {
   std::string name;  // case-sensitive
@@ -70,11 +79,29 @@ struct AnimationEvent {
   void Fields(FieldVisitor& v);
 };
 
+struct AnimationKey {
+  float time = 0;  // seconds within the clip
+  Vector3 value;
+  void Fields(FieldVisitor& v);
+};
+
+// The motion of one transform below the animator's object (`path` with '/' from it) while the
+// clip plays, as offsets from its rest pose: linear between keys, the first key's value before
+// it and the last's after it. Keys are listed in time order; a motion that ends at zero offsets
+// hands back to the rest pose without a jump.
+struct AnimationTrack {
+  std::string path;
+  AnimatedProperty property = AnimatedProperty::LocalPosition;
+  std::vector<AnimationKey> keys;
+  void Fields(FieldVisitor& v);
+};
+
 struct AnimatorClip {
   std::string name;  // what the renderer will sample; the state machine only needs the timing
   float length = 0;  // seconds; 0 = no clip, the state then runs as one second without events
   bool loop = false;
   std::vector<AnimationEvent> events;
+  std::vector<AnimationTrack> tracks;
   void Fields(FieldVisitor& v);
 };
 
@@ -105,10 +132,12 @@ public:
 std::string_view ToString(AnimatorParameterType type);
 std::string_view ToString(AnimatorConditionMode mode);
 std::string_view ToString(AnimationEventArgument argument);
+std::string_view ToString(AnimatedProperty property);
 
 // Field overloads (found by argument-dependent lookup): the enumerations travel by name.
 void Visit(FieldVisitor& v, std::string_view name, AnimatorParameterType& value);
 void Visit(FieldVisitor& v, std::string_view name, AnimatorConditionMode& value);
 void Visit(FieldVisitor& v, std::string_view name, AnimationEventArgument& value);
+void Visit(FieldVisitor& v, std::string_view name, AnimatedProperty& value);
 
 }  // namespace corvel

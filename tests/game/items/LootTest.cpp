@@ -16,6 +16,7 @@
 #include "game/items/ItemBackpack.h"
 #include "game/items/ItemDropAfterDead.h"
 #include "game/items/ItemSpawner.h"
+#include "game/items/ObjectsSpawner.h"
 #include "game/items/SpawnArea.h"
 #include "game/items/TreasureBox.h"
 
@@ -39,10 +40,14 @@ void AddLootTemplates(std::map<std::string, std::string>& a) {
   a["templates/test/bagger.json"] = withDroper(
       "Bagger", R"({"type": "CharacterItemDroper", "DropSplit": false, "Backpack": {"template": "templates/test/bag.json"}})");
   a["templates/test/hunter.json"] = withDroper("Hunter", R"({"type": "ItemDropAfterDead"})");
+  a["templates/test/animal.json"] = R"({"name": "Animal", "tag": "Animal", "components": [{"type": "NetworkIdentity"},
+    {"type": "AnimalCharacter", "DestroyOnDead": false}, {"type": "ItemDropAfterDead"}]})";
   a["templates/test/breakable.json"] = R"({"name": "Breakable", "components": [{"type": "NetworkIdentity"},
     {"type": "BreakableObject", "DestroyOnDead": false}]})";
   a["templates/test/treasure.json"] = R"({"name": "Treasure", "components": [{"type": "NetworkIdentity"},
     {"type": "TreasureBox", "DestroyOnDead": false}]})";
+  a["templates/test/objects_spawner.json"] = R"({"name": "ObjectsSpawner", "components": [{"type": "NetworkIdentity"},
+    {"type": "ObjectsSpawner"}]})";
   a["templates/test/spawner.json"] = R"({"name": "Spawner", "components": [{"type": "NetworkIdentity"},
     {"type": "ItemSpawner"}]})";
 }
@@ -53,8 +58,8 @@ std::string LootManagers() {
   managers.replace(managers.find(last), last.size(),
                    last + R"(, {"template": "templates/test/bag.json"}, {"template": "templates/test/looter.json"},
       {"template": "templates/test/bagger.json"}, {"template": "templates/test/hunter.json"},
-      {"template": "templates/test/breakable.json"}, {"template": "templates/test/treasure.json"},
-      {"template": "templates/test/spawner.json"})");
+      {"template": "templates/test/animal.json"}, {"template": "templates/test/breakable.json"}, {"template": "templates/test/treasure.json"},
+      {"template": "templates/test/spawner.json"}, {"template": "templates/test/objects_spawner.json"})");
   return managers;
 }
 
@@ -225,18 +230,26 @@ TEST_P(LootTest, AForgedDropCommandMakesNothing) {
   EXPECT_TRUE(Bags(host()).empty());
 }
 
-TEST_P(LootTest, AfterDeathLootDropsOnTheServerWithItsCount) {
-  CharacterSystem* hunter = s.Spawn("templates/test/hunter.json", -1, {-2, 0, 4});
-  ItemSession::In(host(), [&] {
-    auto* loot = hunter->GetComponent<ItemDropAfterDead>();
-    loot->Item = {s.Def(host(), kMedkit)};
-    loot->DropNum = {4};
-  });
-  Kill(*hunter);
-  for (Peer* p : s.Peers())
-    EXPECT_TRUE(Settle([&] { return Lying(*p) == std::multiset<Entry>{{"CV5", 4, -1}}; })) << p->world->Name();
-  EXPECT_LT(Vector3::Distance(LyingItems(host()).front()->transform().Position(), {-2, 0, 4}), 0.01f)
-      << "a character's area (scale 1) is its own place";
+TEST_P(LootTest, AfterDeathLootOfCharactersAndAnimalsDropsOnTheServerWithItsCount) {
+  for (const char* path : {"templates/test/hunter.json", "templates/test/animal.json"}) {
+    SCOPED_TRACE(path);
+    CharacterSystem* victim = s.Spawn(path, -1, {-2, 0, 4});
+    ItemSession::In(host(), [&] {
+      auto* loot = victim->GetComponent<ItemDropAfterDead>();
+      loot->Item = {s.Def(host(), kMedkit)};
+      loot->DropNum = {4};
+    });
+    Kill(*victim);
+    for (Peer* p : s.Peers())
+      EXPECT_TRUE(Settle([&] { return Lying(*p) == std::multiset<Entry>{{"CV5", 4, -1}}; })) << p->world->Name();
+    ASSERT_FALSE(LyingItems(host()).empty());
+    EXPECT_LT(Vector3::Distance(LyingItems(host()).front()->transform().Position(), {-2, 0, 4}), 0.01f)
+        << "a character's area (scale 1) is its own place";
+    ItemSession::In(host(), [&] {
+      for (ItemData* item : LyingItems(host())) host().world->Destroy(&item->gameObject());
+    });
+    s.net.Frames(10);
+  }
 }
 
 // ---- spawners ----
@@ -364,6 +377,25 @@ TEST_P(LootTest, SpawnPointsFallOnWholeMetresWithinHalfTheScale) {
     EXPECT_EQ(xs, c.offsets);
     EXPECT_EQ(zs, c.offsets);
   }
+}
+
+TEST_P(LootTest, AnObjectsSpawnerKeepsItsNumberAndRefillsAFreePlaceAtOnceWhenThePauseIsLongOver) {
+  ObjectsSpawner* spawner = Make<ObjectsSpawner>("templates/test/objects_spawner.json", {0, 0, 20});
+  spawner->transform().SetLocalScale({6, 1, 6});
+  spawner->Obj = {ItemSession::In(host(), [&] { return host().world->LoadTemplate("templates/test/breakable.json"); })};
+  spawner->ObjMax = 2;
+  spawner->timeSpawn = 60;
+  SpawnOnNetwork(*spawner);
+  auto crates = [](Peer& p) { return p.world->FindObjectsOfType<BreakableObject>().size(); };
+  s.net.Frames(2);
+  EXPECT_EQ(crates(host()), 1u) << "one on start";
+  Wait(70);
+  EXPECT_EQ(crates(host()), 2u);
+  Wait(200);
+  for (Peer* p : s.Peers()) EXPECT_TRUE(Settle([&] { return crates(*p) == 2; })) << "no more than ObjMax";
+  ItemSession::In(host(), [&] { host().world->Destroy(spawner->itemList.front().Get()); });
+  s.net.Frames(2);
+  EXPECT_EQ(crates(host()), 2u) << "a full area did not restart the pause";
 }
 
 // ---- crates and boxes ----

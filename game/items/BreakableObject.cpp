@@ -12,8 +12,9 @@ void BreakableObject::Fields(FieldVisitor& v) {
 
 void BreakableObject::OnThisThingDead() {
   if (IsServer() && !Drops.empty()) {
-    const DropInstance& drop = Drops[static_cast<size_t>(world().Rand().Range(0, static_cast<int>(Drops.size())))];
-    if (const ItemData* item = spawn_area::RegisteredItem(drop.Item.Get())) ItemData::SpawnDrop(*item, transform().Position(), Quaternion::Identity(), -1, drop.Number);
+    const DropInstance& drop = Drops[spawn_area::Choose(world().Rand(), Drops.size())];
+    if (const ItemData* item = spawn_area::RegisteredItem(drop.Item.Get()))
+      ItemData::SpawnDrop(*item, transform().Position(), Quaternion::Identity(), -1, drop.Number);
   }
   DamageManager::OnThisThingDead();
 }

@@ -22,7 +22,9 @@ public:
 
   void Fields(FieldVisitor& v) override;
   static void NetOperations(net::NetOperationTable& t);
-  const net::NetOperationTable& Operations() const override { return net::NetOperationTable::Of<CharacterItemDroper>(); }
+  const net::NetOperationTable& Operations() const override {
+    return net::NetOperationTable::Of<CharacterItemDroper>();
+  }
 
   void Start() override;
   void Update() override;

@@ -61,12 +61,12 @@ ItemData* ItemData::SpawnDrop(const ItemData& definition, const Vector3& positio
                               int numtag, int num) {
   ItemData* item = nullptr;
   // Set before the spawn, so the spawn message carries the count and the tag.
-  const bool spawned = SpawnCopy(definition.world(), definition.gameObject(), position, rotation, [&](GameObject& copy) {
+  auto setup = [&](GameObject& copy) {
     item = copy.GetComponent<ItemData>();
     if (item) item->SetupDrop(numtag, num);
     return item != nullptr;
-  }) != nullptr;
-  return spawned ? item : nullptr;
+  };
+  return SpawnCopy(definition.world(), definition.gameObject(), position, rotation, setup) ? item : nullptr;
 }
 
 GameObject* ItemData::SpawnCopy(World& world, const GameObject& prototype, const Vector3& position,

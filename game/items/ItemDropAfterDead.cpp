@@ -24,7 +24,7 @@ void ItemDropAfterDead::DropItem() {
   if (Item.empty()) return;
   Random& random = world().Rand();
   if (!spawn_area::RollDrops(DropRate, random.Range(0, 100))) return;
-  const size_t i = static_cast<size_t>(random.Range(0, static_cast<int>(Item.size())));
+  const size_t i = spawn_area::Choose(random, Item.size());
   const ItemData* item = spawn_area::RegisteredItem(Item[i].Get());
   if (!item) return;
   const int num = i < DropNum.size() ? DropNum[i] : 1;

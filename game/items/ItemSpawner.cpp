@@ -87,16 +87,18 @@ void ItemSpawner::Spawn() {
   Random& random = world().Rand();
   const Vector3 at = DetectGround(spawn_area::RandomPoint(transform(), random));
   if (!Item.empty()) {
-    chosen = spawn_area::RegisteredItem(Item[static_cast<size_t>(random.Range(0, static_cast<int>(Item.size())))].Get());
+    chosen = spawn_area::RegisteredItem(Item[spawn_area::Choose(random, Item.size())].Get());
   } else if (registry && !registry->ItemsList.empty()) {
-    chosen = registry->GetItem(random.Range(0, static_cast<int>(registry->ItemsList.size())));
+    chosen = registry->ItemsList[spawn_area::Choose(random, registry->ItemsList.size())].Get();
   }
   if (!chosen) return;
   if (ItemData* item = ItemData::SpawnDrop(*chosen, at, Quaternion::Identity(), chosen->NumTag, chosen->Quantity))
     itemList.emplace_back(&item->gameObject());
 }
 
-Vector3 ItemSpawner::DetectGround(const Vector3& position) { return spawn_area::GroundBelow(world(), position, Offset); }
+Vector3 ItemSpawner::DetectGround(const Vector3& position) {
+  return spawn_area::GroundBelow(world(), position, Offset);
+}
 
 void ItemSpawner::ObjectExistCheck() {
   // Picked up or destroyed: its reference reads empty.

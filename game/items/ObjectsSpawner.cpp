@@ -33,7 +33,7 @@ void ObjectsSpawner::Spawn() {
   ObjectExistCheck();
   if (ObjectsNumber >= ObjMax || Obj.empty()) return;
   Random& random = world().Rand();
-  const GameObject* prototype = Obj[static_cast<size_t>(random.Range(0, static_cast<int>(Obj.size())))].Get();
+  const GameObject* prototype = Obj[spawn_area::Choose(random, Obj.size())].Get();
   if (!prototype) return;
   const Vector3 at = DetectGround(spawn_area::RandomPoint(transform(), random));
   if (GameObject* object = ItemData::SpawnCopy(world(), *prototype, at, Quaternion::Identity())) {

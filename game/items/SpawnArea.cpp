@@ -30,6 +30,10 @@ Vector3 GroundBelow(World& world, const Vector3& point, const Vector3& offset) {
   return point;
 }
 
+size_t Choose(Random& random, size_t count) {
+  return static_cast<size_t>(random.Range(0, static_cast<int>(count)));
+}
+
 const ItemData* RegisteredItem(const ItemData* item) {
   const ItemManager* registry = Corvel::Get().itemManager.Get();
   const ItemData* definition = registry ? registry->CloneItemData(item) : nullptr;

@@ -3,6 +3,8 @@
 // the object's scale: x and z are its width and depth in metres, and points fall on whole metres
 // from its centre, so an object of scale 1 always gives its own x and z.
 
+#include <cstddef>
+
 #include "engine/math/Vector3.h"
 
 namespace corvel {
@@ -24,6 +26,8 @@ Vector3 RandomPoint(const Transform& area, Random& random);
 // is below it (or the world has no physics).
 Vector3 GroundBelow(World& world, const Vector3& point, const Vector3& offset);
 
+// An index below `count` (at least 1), each as likely.
+size_t Choose(Random& random, size_t count);
 // The item registry's definition of `item`'s kind (the template every peer registered for
 // spawning); `item` itself when the registry does not know it or there is none.
 const ItemData* RegisteredItem(const ItemData* item);

@@ -30,7 +30,7 @@ void TreasureBox::Spawn() {
   if (!IsServer()) return;
   Random& random = world().Rand();
   if (!spawn_area::RollDrops(DropRate, random.Range(0, 100)) || Item.empty()) return;
-  const ItemData* item = spawn_area::RegisteredItem(Item[static_cast<size_t>(random.Range(0, static_cast<int>(Item.size())))].Get());
+  const ItemData* item = spawn_area::RegisteredItem(Item[spawn_area::Choose(random, Item.size())].Get());
   if (!item) return;
   const Vector3 at = spawn_area::GroundBelow(world(), transform().Position() + kSearchFrom, Offset);
   // An object copy: the template's own count and tag.

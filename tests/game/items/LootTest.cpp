@@ -9,7 +9,6 @@
 #include <tuple>
 
 #include "engine/core/Random.h"
-#include "game/characters/HumanCharacter.h"
 #include "game/items/BreakableObject.h"
 #include "game/items/CharacterItemDroper.h"
 #include "game/items/InventoryText.h"
@@ -37,8 +36,8 @@ void AddLootTemplates(std::map<std::string, std::string>& a) {
   a["templates/test/bag.json"] = R"({"name": "Bag", "components": [{"type": "NetworkIdentity"},
     {"type": "ItemBackpack", "ItemName": "Bag"}]})";
   a["templates/test/looter.json"] = withDroper("Looter", R"({"type": "CharacterItemDroper", "DropSplit": true})");
-  a["templates/test/bagger.json"] = withDroper(
-      "Bagger", R"({"type": "CharacterItemDroper", "DropSplit": false, "Backpack": {"template": "templates/test/bag.json"}})");
+  a["templates/test/bagger.json"] = withDroper("Bagger", R"({"type": "CharacterItemDroper", "DropSplit": false,
+    "Backpack": {"template": "templates/test/bag.json"}})");
   a["templates/test/hunter.json"] = withDroper("Hunter", R"({"type": "ItemDropAfterDead"})");
   a["templates/test/animal.json"] = R"({"name": "Animal", "tag": "Animal", "components": [{"type": "NetworkIdentity"},
     {"type": "AnimalCharacter", "DestroyOnDead": false}, {"type": "ItemDropAfterDead"}]})";
@@ -58,7 +57,8 @@ std::string LootManagers() {
   managers.replace(managers.find(last), last.size(),
                    last + R"(, {"template": "templates/test/bag.json"}, {"template": "templates/test/looter.json"},
       {"template": "templates/test/bagger.json"}, {"template": "templates/test/hunter.json"},
-      {"template": "templates/test/animal.json"}, {"template": "templates/test/breakable.json"}, {"template": "templates/test/treasure.json"},
+      {"template": "templates/test/animal.json"}, {"template": "templates/test/breakable.json"},
+      {"template": "templates/test/treasure.json"},
       {"template": "templates/test/spawner.json"}, {"template": "templates/test/objects_spawner.json"})");
   return managers;
 }
@@ -104,17 +104,16 @@ protected:
       if (c->Item) out.insert({c->Item->ItemID, c->Num, c->NumTag});
     return out;
   }
-  // The loose world items of a peer (bags not counted).
-  static std::multiset<Entry> Lying(Peer& p) {
-    std::multiset<Entry> out;
-    for (ItemData* d : p.world->FindObjectsOfType<ItemData>())
-      if (!dynamic_cast<ItemBackpack*>(d)) out.insert({d->ItemID, d->Quantity.Get(), d->NumTag.Get()});
-    return out;
-  }
+  // The loose world items of a peer (bags not counted), and what they are.
   static std::vector<ItemData*> LyingItems(Peer& p) {
     std::vector<ItemData*> out;
     for (ItemData* d : p.world->FindObjectsOfType<ItemData>())
       if (!dynamic_cast<ItemBackpack*>(d)) out.push_back(d);
+    return out;
+  }
+  static std::multiset<Entry> Lying(Peer& p) {
+    std::multiset<Entry> out;
+    for (const ItemData* d : LyingItems(p)) out.insert({d->ItemID, d->Quantity.Get(), d->NumTag.Get()});
     return out;
   }
   static std::vector<ItemBackpack*> Bags(Peer& p) { return p.world->FindObjectsOfType<ItemBackpack>(); }
@@ -126,9 +125,7 @@ protected:
   T* Make(const std::string& path, Vector3 position) {
     return ItemSession::In(host(), [&] {
       World& w = *host().world;
-      GameObject* go = w.Instantiate(*w.LoadTemplate(path), position, Quaternion::Identity());
-      T* t = go->GetComponent<T>();
-      return t;
+      return w.Instantiate(*w.LoadTemplate(path), position, Quaternion::Identity())->template GetComponent<T>();
     });
   }
   void SpawnOnNetwork(Component& c) {

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "game/items/ItemDropAfterDead.h"
 
 namespace corvel {
 
@@ -57,6 +58,12 @@ OverlapParameters AnimalCharacter::Bite() const {
 void AnimalCharacter::DoAttack() {
   const OverlapParameters bite = Bite();
   DoOverlapDamage(bite.origin, bite.direction, bite.damage, bite.distance, bite.dot, bite.id, bite.team);
+}
+
+void AnimalCharacter::OnThisThingDead() {
+  CharacterSystem::OnThisThingDead();
+  if (!IsServer()) return;
+  if (ItemDropAfterDead* loot = GetComponent<ItemDropAfterDead>()) loot->DropItem();
 }
 
 }  // namespace corvel

@@ -28,6 +28,8 @@ public:
   void Update() override;
   void PlayMoveAnimation(float magnitude, float side) override;
   void PlayAttackAnimation(bool attacking, int attacktype) override;
+  // On the server the after-death loot drops.
+  void OnThisThingDead() override;
 
   // The bite, at the moment of the attack clip that strikes.
   void DoAttack();

@@ -25,6 +25,7 @@
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
 #include "game/items/FPSWeaponEquipment.h"
+#include "game/items/ItemBackpack.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemManager.h"
 #include "game/items/ItemSticker.h"
@@ -109,6 +110,7 @@ void CharacterSystem::Fields(FieldVisitor& v) {
 void CharacterSystem::Messages(MessageTable& t) {
   DamageManager::Messages(t);
   t.On("PickupItemCallback", &CharacterSystem::PickupItemCallback);
+  t.On("PickupItemBackpackCallback", &CharacterSystem::PickupItemBackpackCallback);
 }
 
 void CharacterSystem::NetOperations(net::NetOperationTable& t) {
@@ -450,6 +452,19 @@ void CharacterSystem::ReceiveItem(const std::string& itemid, int numtag, int num
     inv->AddItemByItemData(item, num, numtag, -1);
   }
   if (!item->SoundPickup.empty()) AudioSource::PlayClipAtPoint(item->SoundPickup, transform().Position());
+}
+
+void CharacterSystem::PickupItemBackpackCallback(ItemBackpack* bag) {
+  if (!bag) return;
+  const std::string itemdata = bag->SyncItemdata;
+  net::NetworkConnection* owner = ConnectionToClient();
+  if (!owner) {
+    // The server drives it.
+    if (!itemdata.empty() && inventory) inventory->AddItemFromText(itemdata);
+    return;
+  }
+  if (!itemdata.empty() && inventory) inventory->LedgerAddText(itemdata);
+  TargetReciveItemBackpack(owner, itemdata);
 }
 
 void CharacterSystem::TargetReciveItemBackpack(net::NetworkConnection* target, std::string itemdata) {

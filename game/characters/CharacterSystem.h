@@ -27,6 +27,7 @@ class CharacterController;
 class CharacterInventory;
 class CharacterMotor;
 class FPSRayActive;
+class ItemBackpack;
 class ItemData;
 
 class CharacterSystem : public DamageManager {
@@ -164,6 +165,9 @@ public:
   void PickupItemCallback(ItemData* item);
   // Owner: receives `num` of `itemid`, making room first or filling the slot chosen on screen.
   void TargetReciveItem(net::NetworkConnection* target, std::string itemid, int numtag, int num);
+  // Server: the bag `bag` is taken; its whole list goes to the owner (and into the server's account).
+  void PickupItemBackpackCallback(ItemBackpack* bag);
+  // Owner: receives the items the text lists.
   void TargetReciveItemBackpack(net::NetworkConnection* target, std::string itemdata);
   void ReceiveItem(const std::string& itemid, int numtag, int num);
 

@@ -10,6 +10,8 @@
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/CharacterItemDroper.h"
+#include "game/items/ItemDropAfterDead.h"
 #include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerManager.h"
 #include "game/match/PlayersManager.h"
@@ -150,6 +152,13 @@ void HumanCharacter::OnKilled(int killer, int me, const std::string& killtype) {
   // The player's connection owns its character; a character not yet claimed has none.
   if (NetID != kNoPlayer) gameplay->PlayerKilled(ConnectionToClient());
   gameplay->scoreManager->UpdateScore(LastHitByID, NetID, 1);
+}
+
+void HumanCharacter::OnThisThingDead() {
+  CharacterSystem::OnThisThingDead();
+  if (CharacterItemDroper* droper = GetComponent<CharacterItemDroper>()) droper->DropItem();
+  if (!IsServer()) return;
+  if (ItemDropAfterDead* loot = GetComponent<ItemDropAfterDead>()) loot->DropItem();
 }
 
 void HumanCharacter::OnDestroyed() {

@@ -36,6 +36,9 @@ public:
   void OnRespawn(int spawner) override;
   // Server: a player learns its rank; the killer gets the kill, the victim the death.
   void OnKilled(int killer, int me, const std::string& killtype) override;
+  // Every peer: the carried items go to the ground (the owner's copy asks); on the server also
+  // the after-death loot.
+  void OnThisThingDead() override;
   // Server: a player's character leaves the player list.
   void OnDestroyed() override;
   void OnDeadBodySpawned(GameObject* deadbody) override;

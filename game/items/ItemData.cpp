@@ -59,21 +59,25 @@ void ItemData::GetInfo() {}
 
 ItemData* ItemData::SpawnDrop(const ItemData& definition, const Vector3& position, const Quaternion& rotation,
                               int numtag, int num) {
-  World& world = definition.world();
-  GameObject* copy = world.Instantiate(definition.gameObject(), position, rotation);
-  if (!copy) return nullptr;
-  ItemData* item = copy->GetComponent<ItemData>();
-  if (!item) {
-    world.Destroy(copy);
-    return nullptr;
-  }
+  ItemData* item = nullptr;
   // Set before the spawn, so the spawn message carries the count and the tag.
-  item->SetupDrop(numtag, num);
-  if (!net::NetworkSystem::Of(world).Server().Spawn(copy)) {
+  auto setup = [&](GameObject& copy) {
+    item = copy.GetComponent<ItemData>();
+    if (item) item->SetupDrop(numtag, num);
+    return item != nullptr;
+  };
+  return SpawnCopy(definition.world(), definition.gameObject(), position, rotation, setup) ? item : nullptr;
+}
+
+GameObject* ItemData::SpawnCopy(World& world, const GameObject& prototype, const Vector3& position,
+                                const Quaternion& rotation, const std::function<bool(GameObject&)>& setup) {
+  GameObject* copy = world.Instantiate(prototype, position, rotation);
+  if (!copy) return nullptr;
+  if ((setup && !setup(*copy)) || !net::NetworkSystem::Of(world).Server().Spawn(copy)) {
     world.Destroy(copy);
     return nullptr;
   }
-  return item;
+  return copy;
 }
 
 }  // namespace corvel

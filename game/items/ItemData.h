@@ -3,6 +3,7 @@
 // spawned copy, the world pickup that lies on the ground with a count and a tag (for guns: the
 // rounds in the magazine) until a character takes it.
 
+#include <functional>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -17,6 +18,7 @@ namespace corvel {
 class FPSItemEquipment;
 class GameObject;
 class ItemEquipment;
+class World;
 
 class ItemData : public net::NetworkBehaviour {
 public:
@@ -56,6 +58,10 @@ public:
   // the network; null when it could not be made.
   static ItemData* SpawnDrop(const ItemData& definition, const Vector3& position, const Quaternion& rotation,
                              int numtag, int num);
+  // Server: a networked copy of `prototype` at the given place; `setup` runs on it before the
+  // spawn, so the spawn message carries what it set. Null when it could not be made or spawned.
+  static GameObject* SpawnCopy(World& world, const GameObject& prototype, const Vector3& position,
+                               const Quaternion& rotation, const std::function<bool(GameObject&)>& setup = {});
 };
 
 }  // namespace corvel

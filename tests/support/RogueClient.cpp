@@ -16,6 +16,7 @@
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
 #include "game/items/CharacterInventory.h"
+#include "game/items/CharacterItemDroper.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
@@ -512,6 +513,17 @@ std::vector<RogueCase> MakeCases() {
          }
        })}},
 
+      // A living character's things, made up, and another player's: nothing drops.
+      {"DropsItsThingsWhileAlive", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem& victim) {
+         const std::string madeUp = "CV0,CV1,CV2,|1,1,1,|-1,-1,30,|-1,-1,-1,";
+         if (auto* droper = own.GetComponent<CharacterItemDroper>()) {
+           droper->CmdDropItem(madeUp);
+           droper->CmdDropItem(kHuge);
+           droper->CmdDropItem("");
+         }
+         if (auto* theirs = victim.GetComponent<CharacterItemDroper>()) theirs->CmdDropItem(madeUp);
+       })}},
       // ---- floods ----
       {"FloodsTheChatWithHugeLines", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {

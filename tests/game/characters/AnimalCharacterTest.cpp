@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "game/GameComponents.h"
@@ -20,12 +21,20 @@ class AnimalCharacterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
-    // The animal and the impact effect its hitboxes show.
-    for (const char* path : {kAnimal, "templates/effects/hit_flesh.json"}) {
+    // The animal and every template it names (the impact effect of its hitboxes, the food it
+    // leaves), as shipped.
+    std::vector<std::string> pending{kAnimal};
+    while (!pending.empty()) {
+      const std::string path = pending.back();
+      pending.pop_back();
+      if (net.assets.contains(path)) continue;
       std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + path, std::ios::binary);
       std::ostringstream text;
       text << in.rdbuf();
       net.assets[path] = text.str();
+      const std::string& json = net.assets[path];
+      for (size_t at = json.find("\"templates/"); at != std::string::npos; at = json.find("\"templates/", at + 1))
+        pending.push_back(json.substr(at + 1, json.find('"', at + 1) - at - 1));
     }
     net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
                           kAnimal, R"("}]}, {"type": "GameManager"}, {"type": "CorvelManager"})");

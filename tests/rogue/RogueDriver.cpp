@@ -29,8 +29,8 @@ void RogueDriver::Queue(RogueStage stage) {
 }
 
 bool RogueDriver::RunQueue() {
-  const int64_t frame = world().Time().FrameCount();
-  if (frame < nextFrame_) return true;
+  const double now = world().Time().Time();
+  if (now < nextTime_) return true;
   if (queue_.empty()) return false;
   Pending next = std::move(queue_.front());
   queue_.pop_front();
@@ -42,8 +42,10 @@ bool RogueDriver::RunQueue() {
   next.step.run(rogue);
   // Nobody checks between two cases here (the honest players' logs are read at the end), so a
   // case gets half the time the suite gives it: enough for the server to forgive most of
-  // what it refused before the next, so that every case runs before the floods.
-  nextFrame_ = frame + std::max(5, next.step.frames / 2);
+  // what it refused before the next, so that every case runs before the floods. The suite's
+  // frames are of 60 a second; counted as time, a loaded machine's slower frames do not stretch
+  // the run past the session's end.
+  nextTime_ = now + std::max(5, next.step.frames / 2) / 60.0;
   return true;
 }
 

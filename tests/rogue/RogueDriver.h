@@ -34,7 +34,7 @@ private:
   };
   Phase phase_ = Phase::Menu;
   std::deque<Pending> queue_;
-  int64_t nextFrame_ = 0;
+  double nextTime_ = 0;  // game seconds
   int fired_ = 0;
   bool joined_ = false;
   bool queued_ = false;  // the connector's cases are queued

@@ -29,6 +29,7 @@ constexpr float kBodyHeight = 2.0f;
 constexpr float kRingSpacing = 1.2f;
 constexpr int kRings = 4;
 constexpr int kPlacesPerRing = 8;
+constexpr float kSpectreSearchInterval = 1;
 
 bool NobodyStandsAt(const std::vector<Vector3>& characters, const Vector3& position) {
   for (const Vector3& at : characters) {
@@ -82,7 +83,13 @@ void PlayerManager::Update() {
 void PlayerManager::UpdateSpectre(const CharacterSystem* character) {
   SpectreCamera* spectre = Spectre.Get();
   if (!spectre) {
-    Spectre = world().FindObjectOfType<SpectreCamera>();
+    // A spectator camera names itself here when it starts; the search is for one that started
+    // before this manager, and a level without one searches once a second, not every frame.
+    const float now = world().Time().Time();
+    if (now >= spectreSearchAt_) {
+      Spectre = world().FindObjectOfType<SpectreCamera>();
+      spectreSearchAt_ = now + kSpectreSearchInterval;
+    }
     return;
   }
   if (!character) return;

@@ -78,6 +78,8 @@ private:
   void WhileAlive(CharacterSystem& character, float now);
   void WhileDead(float now);
   void UpdateSpectre(const CharacterSystem* character);
+
+  float spectreSearchAt_ = 0;  // game seconds
 };
 
 }  // namespace corvel

@@ -245,6 +245,7 @@ void NetworkClient::Dispatch(std::span<const uint8_t> packet) {
   MessageView message;
   std::string error;
   if (!ParseMessage(packet, message, error)) return Malformed(error);
+  if (connection_) connection_->CountReceived(message.type, packet.size());
   NetworkReader r(message.payload);
   switch (message.type) {
     case msg::SceneChange: {

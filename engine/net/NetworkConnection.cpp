@@ -15,11 +15,29 @@ bool NetworkConnection::Send(uint16_t type, const NetworkWriter& payload, int ch
   return SendBytes(framed, channel);
 }
 
+void ConnectionTraffic::Count(bool sending, uint16_t type, size_t bytes) {
+  MessageTraffic& total = sending ? sent : received;
+  MessageTraffic& kind = (sending ? sentByType : receivedByType)[type];
+  ++total.count;
+  total.bytes += bytes;
+  ++kind.count;
+  kind.bytes += bytes;
+}
+
 bool NetworkConnection::SendBytes(std::span<const uint8_t> framed, int channel) {
-  if (transport_) return transport_->Send(transportId_, channel, framed);
-  if (!localQueue_) return false;
-  localQueue_->emplace_back(framed.begin(), framed.end());
-  return true;
+  bool queued = false;
+  if (transport_) {
+    queued = transport_->Send(transportId_, channel, framed);
+  } else if (localQueue_) {
+    localQueue_->emplace_back(framed.begin(), framed.end());
+    queued = true;
+  }
+  if (queued) {
+    MessageView message;
+    std::string error;
+    if (ParseMessage(framed, message, error)) traffic_.Count(true, message.type, framed.size());
+  }
+  return queued;
 }
 
 void NetworkConnection::Disconnect(const std::string& reason) {

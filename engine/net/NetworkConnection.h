@@ -3,6 +3,7 @@
 // own local client); on a client, its connection to the server.
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,21 @@ namespace corvel::net {
 
 class NetworkIdentity;
 class NetworkWriter;
+
+// Messages through one connection and their framed bytes (the transport's own headers and acks
+// not included), in total and by message type: what a load run reports.
+struct MessageTraffic {
+  uint64_t count = 0;
+  uint64_t bytes = 0;
+};
+struct ConnectionTraffic {
+  MessageTraffic sent;
+  MessageTraffic received;
+  std::map<uint16_t, MessageTraffic> sentByType;
+  std::map<uint16_t, MessageTraffic> receivedByType;
+
+  void Count(bool sending, uint16_t type, size_t bytes);
+};
 
 class NetworkConnection {
 public:
@@ -51,6 +67,10 @@ public:
   // What the server refused from this connection (server side only).
   RefusalLog& Refusals() { return refusals_; }
 
+  const ConnectionTraffic& Traffic() const { return traffic_; }
+  // Called by whoever parses a message that arrived on this connection.
+  void CountReceived(uint16_t type, size_t bytes) { traffic_.Count(false, type, bytes); }
+
 private:
   ConnectionId id_;
   ConnectionId transportId_;
@@ -62,6 +82,7 @@ private:
   Ref<GameObject> player_;
   std::vector<Ref<NetworkIdentity>> owned_;
   RefusalLog refusals_;
+  ConnectionTraffic traffic_;
   bool closing_ = false;
 };
 

@@ -335,6 +335,7 @@ void NetworkServer::Dispatch(NetworkConnection& conn, std::span<const uint8_t> p
   MessageView message;
   std::string error;
   if (!ParseMessage(packet, message, error)) return Malformed(conn, error);
+  conn.CountReceived(message.type, packet.size());
   NetworkReader r(message.payload);
   switch (message.type) {
     case msg::Ready:

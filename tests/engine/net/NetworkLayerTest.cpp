@@ -229,6 +229,26 @@ TEST_P(NetworkLayerTest, CommandsRunOnTheServerOnlyForTheOwner) {
       EXPECT_EQ(u->HP.Get(), 100);
     }
   EXPECT_EQ(net.Host().CountLogs("which does not own it: dropped", LogLevel::Warning), 1);
+
+  // Each connection counts its messages by type, both ways: the server got the client's two
+  // commands, byte for byte, and the client every state change the server sent it.
+  const ConnectionTraffic& sent = net.Client(0).manager->Client().Connection()->Traffic();
+  ASSERT_EQ(sent.sentByType.count(msg::Command), 1u);
+  EXPECT_EQ(sent.sentByType.at(msg::Command).count, 2u);
+  uint64_t commands = 0, commandBytes = 0;
+  const NetworkConnection* served = nullptr;
+  for (const NetworkConnection* conn : net.Host().manager->Server().Connections()) {
+    const auto it = conn->Traffic().receivedByType.find(msg::Command);
+    if (it == conn->Traffic().receivedByType.end()) continue;
+    commands += it->second.count;
+    commandBytes += it->second.bytes;
+    served = conn;
+  }
+  EXPECT_EQ(commands, 2u);
+  EXPECT_EQ(commandBytes, sent.sentByType.at(msg::Command).bytes);
+  ASSERT_NE(served, nullptr);
+  EXPECT_EQ(served->Traffic().sentByType.at(msg::SyncState).count, sent.receivedByType.at(msg::SyncState).count);
+  EXPECT_EQ(served->Traffic().sent.bytes, sent.received.bytes);
 }
 
 TEST_P(NetworkLayerTest, CallsReachEveryClientAndTheHostsOwnOnTheNextDispatch) {

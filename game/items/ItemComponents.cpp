@@ -6,6 +6,9 @@
 #include "game/items/CharacterInventory.h"
 #include "game/items/Crosshair.h"
 #include "game/items/DamageBase.h"
+#include "game/items/DoorFrame.h"
+#include "game/items/DoorOpener.h"
+#include "game/items/DoorSwing.h"
 #include "game/items/Explosion.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
@@ -14,15 +17,22 @@
 #include "game/items/FPSRayActive.h"
 #include "game/items/FPSWeaponEquipment.h"
 #include "game/items/HitMark.h"
+
+#include "engine/core/ComponentRegistry.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
+#include "game/items/ItemPickup.h"
+#include "game/items/ItemShop.h"
+#include "game/items/ItemSticker.h"
+#include "game/items/ItemStocker.h"
 #include "game/items/ItemToggleEquipment.h"
 #include "game/items/ItemWeaponEquipment.h"
-#include "game/items/ItemSticker.h"
 #include "game/items/LightFX.h"
+#include "game/items/LinkActive.h"
 #include "game/items/ObjectPlacing.h"
 #include "game/items/ObjectSpawn.h"
+#include "game/items/ObjectTrigger.h"
 #include "game/items/PlacingArea.h"
 #include "game/items/Projectile.h"
 #include "game/items/ProjectileMove.h"
@@ -35,6 +45,9 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<CharacterInventory>();
   registry.Register<Crosshair>();
   registry.Register<DamageBase>();
+  registry.Register<DoorFrame>();
+  registry.Register<DoorOpener>();
+  registry.Register<DoorSwing>();
   registry.Register<Explosion>();
   registry.Register<FPSItemEquipment>();
   registry.Register<FPSItemPlacing>();
@@ -46,12 +59,17 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ItemData>();
   registry.Register<ItemEquipment>();
   registry.Register<ItemManager>();
+  registry.Register<ItemPickup>();
+  registry.Register<ItemShop>();
+  registry.Register<ItemSticker>();
+  registry.Register<ItemStocker>();
   registry.Register<ItemToggleEquipment>();
   registry.Register<ItemWeaponEquipment>();
-  registry.Register<ItemSticker>();
   registry.Register<LightFX>();
+  registry.Register<LinkActive>();
   registry.Register<ObjectPlacing>();
   registry.Register<ObjectSpawn>();
+  registry.Register<ObjectTrigger>();
   registry.Register<PlacingArea>();
   registry.Register<Projectile>();
   registry.Register<ProjectileMove>();

@@ -1,0 +1,22 @@
+#pragma once
+// The handle of a door: using it toggles its DoorFrame with the door's own key, so an opener
+// always opens the door it belongs to.
+
+#include "engine/core/Ref.h"
+#include "game/items/ObjectTrigger.h"
+
+namespace corvel {
+
+class DoorFrame;
+
+class DoorOpener : public ObjectTrigger {
+public:
+  Ref<DoorFrame> Door;
+
+  void Fields(FieldVisitor& v) override;
+  static void Messages(MessageTable& t);
+
+  void Pickup(GameObject* character) override;
+};
+
+}  // namespace corvel

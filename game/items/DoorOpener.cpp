@@ -1,5 +1,7 @@
 #include "game/items/DoorOpener.h"
 
+#include <algorithm>
+
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -15,11 +17,24 @@ void DoorOpener::Fields(FieldVisitor& v) {
 
 void DoorOpener::Messages(MessageTable& t) { ObjectTrigger::Messages(t); }
 
+namespace {
+
+// A handle sits at hand height while DistanceLimit is measured from the feet: a use counts from
+// as far as a hand reaches from the eye.
+constexpr float kUseReach = 3;
+
+}  // namespace
+
+void DoorOpener::Start() {
+  ObjectTrigger::Start();
+  if (!Door) Door = gameObject().GetComponentInParent<DoorFrame>();
+}
+
 void DoorOpener::Pickup(GameObject* character) {
   if (!character) return;
   // A remote player's use counts only from where the server has the player.
   if (const CharacterSystem* who = character->GetComponent<CharacterSystem>())
-    if (!who->ObjectInReach("DoorOpener", transform().Position(), DistanceLimit, Offset)) return;
+    if (!who->ObjectInReach("DoorOpener", transform().Position(), std::max(DistanceLimit, kUseReach), Offset)) return;
   if (DoorFrame* door = Door.Get()) door->AccessDoor(door->DoorKey);
   characterTemp = character;
 }

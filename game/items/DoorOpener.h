@@ -16,6 +16,8 @@ public:
   void Fields(FieldVisitor& v) override;
   static void Messages(MessageTable& t);
 
+  // Finds the door in its parents when none is set.
+  void Start() override;
   void Pickup(GameObject* character) override;
 };
 

@@ -101,8 +101,8 @@ void ItemStocker::UpdateStock() {
 }
 
 void ItemStocker::GetUpdateStock() {
-  // The server's inventory is the source of DataText, never its copy.
-  if (!inventory || Authoritative()) return;
+  // The server's inventory is the source of DataText, never its copy; "" is not published yet.
+  if (!inventory || Authoritative() || DataText.Get().empty()) return;
   inventory->SetItemsFromText(DataText.Get());
 }
 

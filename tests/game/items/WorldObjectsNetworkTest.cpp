@@ -19,11 +19,23 @@
 namespace corvel::test {
 namespace {
 
+// Counts the "OnPlacingReady" a placed object hears.
+class PlacingReadyProbe : public Component {
+public:
+  int heard = 0;
+  static void Messages(MessageTable& t) { t.On("OnPlacingReady", &PlacingReadyProbe::Heard); }
+  void Heard() { ++heard; }
+};
+
 constexpr const char* kCollider = R"({"type": "BoxCollider", "isTrigger": true, "size": [0.3, 0.3, 0.3]})";
 
 // The test catalogue with an interaction ray on every hero, colliders on the ammunition and the
 // medical kits (so the ray meets them), a storage box, a door and a placed crate that is a box.
 void AddWorldObjects(ItemSession& session) {
+  session.net.registerComponents = [base = session.net.registerComponents](ComponentRegistry& r) {
+    base(r);
+    r.Register<PlacingReadyProbe>();
+  };
   std::map<std::string, std::string>& a = session.net.assets;
   std::string& managers = session.net.managerJson;
   const std::string prefabs = R"({"template": "templates/test/box.json"})";
@@ -41,7 +53,7 @@ void AddWorldObjects(ItemSession& session) {
     {"type": "ItemStocker"}, {"type": "BoxCollider", "size": [0.8, 0.5, 0.5]})";
   a["templates/test/stockbox.json"] = Str(R"({"name": "StockBox", "components": [)", box, "]}");
   a["templates/test/placed_crate.json"] =
-      Str(R"({"name": "PlacedCrate", "components": [{"type": "ObjectPlacing"}, )", box, "]}");
+      Str(R"({"name": "PlacedCrate", "components": [{"type": "ObjectPlacing"}, {"type": "PlacingReadyProbe"}, )", box, "]}");
   a["templates/test/door.json"] = R"({"name": "Door", "components": [{"type": "NetworkIdentity"}, {"type": "DoorFrame"},
     {"type": "AudioSource"},
     {"type": "Animator", "parameters": [{"name": "IsOpen", "type": "Bool"}], "layers": [{"name": "Base",
@@ -271,6 +283,11 @@ TEST_P(WorldObjectsNetworkTest, APlacedBoxFindsItsContentsUnderItsUniqueIdAfterT
   ASSERT_TRUE(Settle([&] { return ItemSession::On<ItemStocker>(client(0), box->netId()) != nullptr; }));
   s.net.Frames(30);
   EXPECT_EQ(box->StockID, uid);
+  for (Peer* p : s.Peers()) {
+    const ItemStocker* seen = ItemSession::On<ItemStocker>(*p, box->netId());
+    EXPECT_EQ(seen->GetComponent<PlacingReadyProbe>()->heard, 1) << "told once, on " << p->world->Name();
+    EXPECT_EQ(seen->GetComponent<ObjectPlacing>()->ItemUID.Get(), uid);
+  }
 
   Press(0, *alice, spot + Vector3(0, 0.25f, 0));
   ASSERT_TRUE(Settle([&] { return Inv(host(), *alice).PeerTrade.Get() == box->inventory.Get() && mine.PeerTrade; }));

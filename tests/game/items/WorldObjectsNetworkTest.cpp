@@ -345,6 +345,31 @@ TEST_P(WorldObjectsNetworkTest, ADoorOpensOnEveryPeerAndASecondToggleWithinItsCo
   EXPECT_TRUE(Settle([&] { return shownEverywhere(false); }));
 }
 
+TEST_P(WorldObjectsNetworkTest, TheHostsOwnPlayerAndABotOpenABoxWithoutAMessageGoingAstray) {
+  CharacterSystem* hana = nullptr;
+  ItemSession::In(host(), [&] {
+    World& w = *host().world;
+    GameObject* go = w.Instantiate(*w.LoadTemplate("templates/test/hero.json"), {0, 0, -3}, Quaternion::Identity());
+    hana = go->GetComponent<CharacterSystem>();
+    hana->NetID = 9;
+    hana->UserID = "host-user";
+    EXPECT_TRUE(host().Net().Server().AddPlayerForConnection(*host().Net().Server().Connections().at(0), go));
+  });
+  CharacterSystem* bot = s.Spawn("templates/test/hero.json", -1, {1, 0, -3});
+  ItemStocker* box = SpawnObject<ItemStocker>("templates/test/stockbox.json", {0.5f, 0, -2});
+  s.net.Frames(5);
+  ASSERT_TRUE(hana->IsMine);
+  for (CharacterSystem* who : {hana, bot}) {
+    SCOPED_TRACE(who == hana ? "the host's player" : "a bot");
+    ItemSession::In(host(), [&] { box->Pickup(&who->gameObject()); });
+    EXPECT_TRUE(Settle([&] { return who->inventory->PeerTrade.Get() == box->inventory.Get(); }));
+    EXPECT_EQ(box->inventory->PeerTrade.Get(), who->inventory.Get());
+    EXPECT_TRUE(box->IsTrading(*who));
+  }
+  EXPECT_EQ(box->characterTemp.Get(), bot) << "the screen's trade follows the last to open it here";
+  EXPECT_EQ(host().CountLogs("TargetRpc", LogLevel::Warning) + host().CountLogs("TargetRPC", LogLevel::Warning), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wires, WorldObjectsNetworkTest, ::testing::Values(Wire::InProcess, Wire::Enet),
                          [](const auto& info) { return info.param == Wire::Enet ? "Enet" : "InProcess"; });
 

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <random>
 
+#include <SDL_error.h>
+#include <SDL_misc.h>
+
 #include "apps/corvel/CommandLine.h"
 #include "apps/corvel/DebugCamera.h"
 #include "apps/corvel/KeyPresses.h"
@@ -25,6 +28,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
 #include "game/core/DebugRenderer.h"
+#include "game/items/LinkActive.h"
 #include "game/locale/LanguageManager.h"
 
 namespace {
@@ -140,6 +144,12 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    // Link items open their page in the browser only when a person plays at this window; a
+    // scripted or timed run (tests, screenshots) just logs the address.
+    if (window && !cli.seconds && !cli.frames && cli.screenshot.empty() && cli.presses.empty())
+      LinkActive::SetOpener([](const std::string& address) {
+        if (SDL_OpenURL(address.c_str()) != 0) LogWarning(Str("Cannot open ", address, ": ", SDL_GetError()));
+      });
     if (cli.cameraAt) AddDebugCamera(world, cli);
     if (!cli.presses.empty()) {
       GameObject* go = world.CreateGameObject("KeyPresses");

@@ -26,6 +26,8 @@ struct GuiLabel {
   // Placed by the caller: the text wraps at the rectangle's width and is clipped to it. A stacked
   // label's rectangle is its measured text, so neither applies.
   bool inRect = false;
+  // A button: drawn on a filled rectangle.
+  bool button = false;
 };
 
 class Gui {
@@ -36,6 +38,8 @@ public:
   // A label as big as its text (lines split at '\n'), below the previous stacked label.
   void Label(std::string_view text);
   void Label(const GuiRect& rect, std::string_view text);
+  // A button with its text in `rect`; true in the frame the left mouse button is pressed over it.
+  bool Button(const GuiRect& rect, std::string_view text);
 
   // This frame's labels, in call order.
   const std::vector<GuiLabel>& Labels() const { return labels_; }

@@ -25,6 +25,7 @@ constexpr char32_t kDefaultFontLast = 0xFF;
 constexpr char32_t kSampleIdeograph = U'\u4E00';
 
 constexpr ImU32 kTextColour = IM_COL32(255, 255, 255, 255);
+constexpr ImU32 kButtonColour = IM_COL32(60, 60, 70, 200);
 constexpr ImU32 kShadowColour = IM_COL32(0, 0, 0, 200);
 
 template <class Fn>
@@ -187,6 +188,7 @@ void ImGuiBackend::Draw(std::span<const GuiLabel> labels) {
     const float wrap = label.inRect ? std::max(r.width - 2 * Gui::kPadding, 1.0f) : 0.0f;
     const ImVec4 rect(r.x, r.y, r.x + r.width, r.y + r.height);
     const ImVec4* clip = label.inRect ? &rect : nullptr;
+    if (label.button) list.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), kButtonColour, 3);
     list.AddText(font, size, ImVec2(at.x + 1, at.y + 1), kShadowColour, begin, end, wrap, clip);
     list.AddText(font, size, at, kTextColour, begin, end, wrap, clip);
   }

@@ -29,6 +29,7 @@
 #include "game/items/ItemData.h"
 #include "game/items/ItemManager.h"
 #include "game/items/ItemSticker.h"
+#include "game/items/ItemStocker.h"
 #include "game/items/ObjectPlacing.h"
 #include "game/match/ChatLog.h"
 #include "game/match/GameNetwork.h"
@@ -111,6 +112,7 @@ void CharacterSystem::Messages(MessageTable& t) {
   DamageManager::Messages(t);
   t.On("PickupItemCallback", &CharacterSystem::PickupItemCallback);
   t.On("PickupItemBackpackCallback", &CharacterSystem::PickupItemBackpackCallback);
+  t.On("PickupStockCallback", &CharacterSystem::PickupStockCallback);
 }
 
 void CharacterSystem::NetOperations(net::NetOperationTable& t) {
@@ -139,6 +141,7 @@ void CharacterSystem::NetOperations(net::NetOperationTable& t) {
   t.TargetRpc("TargetGetData", &CharacterSystem::TargetGetData);
   t.TargetRpc("TargetReciveItem", &CharacterSystem::TargetReciveItem);
   t.TargetRpc("TargetReciveItemBackpack", &CharacterSystem::TargetReciveItemBackpack);
+  t.TargetRpc("TargetReciveStock", &CharacterSystem::TargetReciveStock);
   t.Command("CmdRequestSpawnObject", &CharacterSystem::CmdRequestSpawnObject);
   t.Command("CmdRequestThrowObject", &CharacterSystem::CmdRequestThrowObject);
   t.ClientRpc("RpcPushThrownObject", &CharacterSystem::RpcPushThrownObject);
@@ -472,6 +475,37 @@ void CharacterSystem::TargetReciveItemBackpack(net::NetworkConnection* target, s
   if (!itemdata.empty() && inventory) inventory->AddItemFromText(itemdata);
 }
 
+void CharacterSystem::PickupStockCallback(ItemStocker* stocker) {
+  CharacterInventory* box = stocker ? stocker->inventory.Get() : nullptr;
+  if (!box || !inventory) return;
+  // Opened from farther than the box lets a trade stay open, it would close at once.
+  if (!ObjectInReach("PickupStockCallback", stocker->transform().Position(), stocker->DistanceLimit, stocker->Offset))
+    return;
+  inventory->PeerTrade = box;
+  box->PeerTrade = inventory.Get();
+  stocker->AddTrader(*this);
+  net::NetworkConnection* owner = ConnectionToClient();
+  net::NetworkIdentity* identity = stocker->Identity();
+  if (!owner || !identity || !identity->IsSpawned()) return ReceiveStock(*stocker);  // the server drives it
+  TargetReciveStock(owner, identity->netId());
+}
+
+void CharacterSystem::TargetReciveStock(net::NetworkConnection* target, net::NetId objectid) {
+  if (SendTargetRpc(&CharacterSystem::TargetReciveStock, "TargetReciveStock", target, objectid)) return;
+  net::NetworkSystem& net = net::NetworkSystem::Of(world());
+  net::NetworkIdentity* identity = IsServer() ? net.Server().Find(objectid) : net.Client().Find(objectid);
+  if (ItemStocker* stocker = identity ? identity->GetComponent<ItemStocker>() : nullptr) ReceiveStock(*stocker);
+}
+
+void CharacterSystem::ReceiveStock(ItemStocker& stocker) {
+  CharacterInventory* box = stocker.inventory.Get();
+  if (inventory && box) {
+    inventory->PeerTrade = box;
+    box->PeerTrade = inventory.Get();
+  }
+  stocker.PickUpStock(&gameObject());
+}
+
 void CharacterSystem::Place(const Vector3& position) {
   transform().SetPosition(position);
   positionSync = position;
@@ -704,6 +738,13 @@ void CharacterSystem::CmdDirectObjectInteractive(net::NetId objectid) {
   target->SendMessage("Pickup", self);
 }
 
+bool CharacterSystem::ObjectInReach(const char* what, const Vector3& point, float reach, const Vector3& offset) const {
+  if (!CommandSender()) return true;
+  if (WithinReach(point, transform().Position() + offset, reach)) return true;
+  RefuseClaim(what, "an object out of reach");
+  return false;
+}
+
 void CharacterSystem::CmdSaveCharacterData(std::string savedata) {
   if (SendCommand(&CharacterSystem::CmdSaveCharacterData, "CmdSaveCharacterData", savedata)) return;
   const bool own = !UserID.Get().empty() && SaveTextUID(savedata) == UserID.Get();
@@ -918,16 +959,16 @@ bool CharacterSystem::TestOverlap(const OverlapParameters& o) {
   return ray && ray->OverlapTest(o.origin, o.direction, o.damage, o.distance, o.dot, o.id, o.team);
 }
 
-void CharacterSystem::CheckRay(const Vector3&, const Vector3&) {
-  // Interaction ray: if (rayActive) rayActive->CheckingRay(origin, direction);
+void CharacterSystem::CheckRay(const Vector3& origin, const Vector3& direction) {
+  if (FPSRayActive* ray = rayActive.Get()) ray->CheckingRay(origin, direction);
 }
 
-void CharacterSystem::ActivateRay(const Vector3&, const Vector3&) {
-  // Interaction ray: if (rayActive) rayActive->ActiveRay(origin, direction);
+void CharacterSystem::ActivateRay(const Vector3& origin, const Vector3& direction) {
+  if (FPSRayActive* ray = rayActive.Get()) ray->ActiveRay(origin, direction);
 }
 
-void CharacterSystem::ActivateLocalRay(const Vector3&, const Vector3&) {
-  // Interaction ray: if (rayActive) rayActive->ActiveLocalRay(origin, direction);
+void CharacterSystem::ActivateLocalRay(const Vector3& origin, const Vector3& direction) {
+  if (FPSRayActive* ray = rayActive.Get()) ray->ActiveLocalRay(origin, direction);
 }
 
 void CharacterSystem::ReplayShotForOnlookers(const Vector3& direction, uint8_t num, uint8_t spread, uint8_t seed) {

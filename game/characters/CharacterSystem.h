@@ -29,6 +29,7 @@ class CharacterMotor;
 class FPSRayActive;
 class ItemBackpack;
 class ItemData;
+class ItemStocker;
 
 class CharacterSystem : public DamageManager {
 public:
@@ -170,6 +171,16 @@ public:
   // Owner: receives the items the text lists.
   void TargetReciveItemBackpack(net::NetworkConnection* target, std::string itemdata);
   void ReceiveItem(const std::string& itemid, int numtag, int num);
+  // Server: the storage box `stocker` is opened by this character: the two inventories become
+  // trading peers here, and the owner is told to open it.
+  void PickupStockCallback(ItemStocker* stocker);
+  // Owner: the box of network id `objectid` opens on this device.
+  void TargetReciveStock(net::NetworkConnection* target, net::NetId objectid);
+  void ReceiveStock(ItemStocker& stocker);
+  // Server, while a command of this character's owner runs: whether `point` is within `reach`
+  // of the character's position + `offset` as the server has it (with the room a lagging copy
+  // needs); otherwise the claim is refused under `what`. Always true for trusted callers.
+  bool ObjectInReach(const char* what, const Vector3& point, float reach, const Vector3& offset = {}) const;
 
   // ---- placing and throwing: the held item asks, the server spawns the object ----
   // Server: the placeable item `itemID` puts its object at the place given, with a new unique id,
@@ -185,8 +196,8 @@ public:
 protected:
   // Seams: the classes these calls belong to (the interaction ray, the item registry, the
   // inventory, the save store) plug in here, one call each. The registry, the inventory and the
-  // ray's shot half are in; until the others are, their seams answer as the missing component
-  // would: nothing checked, nothing stored.
+  // ray are in; until the save store is, its seams answer as the missing component would:
+  // nothing checked, nothing stored.
   // Interaction ray: ShootRay / Overlap / OverlapTest; true when something was hit.
   virtual bool TraceShot(const ShotParameters& shot);
   virtual bool TraceOverlap(const OverlapParameters& strike);

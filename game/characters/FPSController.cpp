@@ -216,12 +216,24 @@ void FPSController::Reload() {
   if (character) character->Reload();
 }
 
+Transform* FPSController::LookPointer() const {
+  corvel::FPSCamera* rig = Rig();
+  if (!rig) return nullptr;
+  if (Transform* pointer = rig->RayPointer.Get()) return pointer;
+  if (Camera* camera = rig->MainCamera.Get()) return &camera->transform();
+  return &rig->transform();
+}
+
 void FPSController::Interactive() {
-  // Interaction along the first-person ray arrives with the inventory and the interaction ray.
+  const Transform* pointer = LookPointer();
+  if (!character || !pointer || !Inventory()) return;
+  character->Interactive(pointer->Position(), pointer->Forward());
 }
 
 void FPSController::Checking() {
-  // Looking at what is under the first-person ray arrives with the interaction ray.
+  const Transform* pointer = LookPointer();
+  if (!character || !pointer) return;
+  character->Checking(pointer->Position(), pointer->Forward());
 }
 
 void FPSController::SwithView() {

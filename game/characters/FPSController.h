@@ -24,6 +24,7 @@ class FieldVisitor;
 class FPSCamera;
 class OrbitCamera;
 class PlayerView;
+class Transform;
 
 class FPSController : public Component {
 public:
@@ -107,6 +108,8 @@ private:
   CharacterInventory* Inventory() const;
   // The player view's first-person rig, if any.
   corvel::FPSCamera* Rig() const;
+  // Where looking and using start: the rig's ray pointer, else its camera, else the rig.
+  Transform* LookPointer() const;
   // The free view camera while the free view is on.
   OrbitCamera* FreeViewCamera() const;
   void Look();

@@ -1,6 +1,7 @@
 #include "game/items/FPSRayActive.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +15,8 @@
 namespace corvel {
 
 namespace {
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool HasAnyTag(const GameObject& object, const std::vector<std::string>& tags) {
   return std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) { return object.CompareTag(tag); });
@@ -34,6 +37,35 @@ bool FPSRayActive::IsOwn(const Collider& collider) const {
   // A collider on a root object is its own root; that root is this character only when it is
   // this character's object, handled above, or this character's root.
   return &object.transform().Root() == &transform().Root();
+}
+
+std::vector<GameObject*> FPSRayActive::InteractionTargets(const Vector3& origin, const Vector3& direction) const {
+  std::vector<GameObject*> targets;
+  if (!Finite(origin) || !Finite(direction) || direction.SqrMagnitude() <= 0) return targets;
+  for (const RaycastHit& hit :
+       Physics::RaycastAll(origin, direction.Normalized(), kReach, Physics::kAllLayers, QueryTriggerInteraction::Collide)) {
+    if (!hit.collider || IsOwn(*hit.collider)) continue;
+    GameObject* object = &hit.collider->gameObject();
+    // An object with two colliders on the ray answers once.
+    if (std::find(targets.begin(), targets.end(), object) == targets.end()) targets.push_back(object);
+  }
+  return targets;
+}
+
+void FPSRayActive::CheckingRay(const Vector3& origin, const Vector3& direction) {
+  LookedAt.clear();
+  for (GameObject* object : InteractionTargets(origin, direction))
+    if (object->SendMessage("GetInfo")) LookedAt.emplace_back(object);
+}
+
+void FPSRayActive::ActiveRay(const Vector3& origin, const Vector3& direction) {
+  GameObject* character = &gameObject();
+  for (GameObject* object : InteractionTargets(origin, direction)) object->SendMessage("Pickup", character);
+}
+
+void FPSRayActive::ActiveLocalRay(const Vector3& origin, const Vector3& direction) {
+  GameObject* character = &gameObject();
+  for (GameObject* object : InteractionTargets(origin, direction)) object->SendMessage("PickupLocal", character);
 }
 
 bool FPSRayActive::ShootRay(const Vector3& origin, const Vector3& direction, uint8_t num, uint8_t spread,

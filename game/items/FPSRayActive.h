@@ -3,6 +3,9 @@
 // rays with spread and penetration, and bites that take what lies in a cone inside a sphere.
 // Every peer traces the same shot from the same seed, so impacts show everywhere; the hits go
 // to the struck colliders as "OnHit" and only the server's damage rule acts on them.
+// The interaction half: a short ray from the camera whose every collider is asked what it is
+// ("GetInfo", each frame) or is used ("Pickup" with the character, on the server): a box and the
+// item behind it answer both.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
 namespace corvel {
@@ -25,7 +29,20 @@ public:
   // Objects with one of these tags stop a ray once hit.
   std::vector<std::string> DestroyerTag{"Finish"};
 
+  // How far the interaction ray reaches.
+  static constexpr float kReach = 3;
+
+  // The objects that answered the last CheckingRay, nearest first: what the HUD marks.
+  std::vector<Ref<GameObject>> LookedAt;
+
   void Fields(FieldVisitor& v) override;
+
+  // Every collider within kReach along the ray gets "GetInfo"; LookedAt keeps those that answered.
+  void CheckingRay(const Vector3& origin, const Vector3& direction);
+  // Server: every collider within kReach along the ray gets "Pickup" with this character's object.
+  void ActiveRay(const Vector3& origin, const Vector3& direction);
+  // The interacting client: the same with "PickupLocal".
+  void ActiveLocalRay(const Vector3& origin, const Vector3& direction);
 
   // Traces `num` rays from `origin` along `direction` (spread in thousandths per axis, none when
   // `seed` is 0), each up to `size` metres and through at most `hitmax` objects; true when at
@@ -41,6 +58,9 @@ public:
                    uint8_t team);
 
 private:
+  // The objects of the colliders along the interaction ray, nearest first, each once, without
+  // this character's own.
+  std::vector<GameObject*> InteractionTargets(const Vector3& origin, const Vector3& direction) const;
   // Whether the collider belongs to this character (its own object or anything under its root).
   bool IsOwn(const Collider& collider) const;
   // The colliders an overlap strike takes, each with the way to it from the origin; with `log`,

@@ -8,6 +8,9 @@
 #include "game/items/CharacterItemDroper.h"
 #include "game/items/Crosshair.h"
 #include "game/items/DamageBase.h"
+#include "game/items/DoorFrame.h"
+#include "game/items/DoorOpener.h"
+#include "game/items/DoorSwing.h"
 #include "game/items/Explosion.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
@@ -21,13 +24,18 @@
 #include "game/items/ItemDropAfterDead.h"
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
-#include "game/items/ItemToggleEquipment.h"
-#include "game/items/ItemWeaponEquipment.h"
+#include "game/items/ItemPickup.h"
+#include "game/items/ItemShop.h"
 #include "game/items/ItemSpawner.h"
 #include "game/items/ItemSticker.h"
+#include "game/items/ItemStocker.h"
+#include "game/items/ItemToggleEquipment.h"
+#include "game/items/ItemWeaponEquipment.h"
 #include "game/items/LightFX.h"
+#include "game/items/LinkActive.h"
 #include "game/items/ObjectPlacing.h"
 #include "game/items/ObjectSpawn.h"
+#include "game/items/ObjectTrigger.h"
 #include "game/items/ObjectsSpawner.h"
 #include "game/items/PlacingArea.h"
 #include "game/items/Projectile.h"
@@ -44,6 +52,9 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<CharacterItemDroper>();
   registry.Register<Crosshair>();
   registry.Register<DamageBase>();
+  registry.Register<DoorFrame>();
+  registry.Register<DoorOpener>();
+  registry.Register<DoorSwing>();
   registry.Register<Explosion>();
   registry.Register<FPSItemEquipment>();
   registry.Register<FPSItemPlacing>();
@@ -57,13 +68,18 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<ItemDropAfterDead>();
   registry.Register<ItemEquipment>();
   registry.Register<ItemManager>();
-  registry.Register<ItemToggleEquipment>();
-  registry.Register<ItemWeaponEquipment>();
+  registry.Register<ItemPickup>();
+  registry.Register<ItemShop>();
   registry.Register<ItemSpawner>();
   registry.Register<ItemSticker>();
+  registry.Register<ItemStocker>();
+  registry.Register<ItemToggleEquipment>();
+  registry.Register<ItemWeaponEquipment>();
   registry.Register<LightFX>();
+  registry.Register<LinkActive>();
   registry.Register<ObjectPlacing>();
   registry.Register<ObjectSpawn>();
+  registry.Register<ObjectTrigger>();
   registry.Register<ObjectsSpawner>();
   registry.Register<PlacingArea>();
   registry.Register<Projectile>();

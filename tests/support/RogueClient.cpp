@@ -17,11 +17,13 @@
 #include "game/core/GameManager.h"
 #include "game/items/CharacterInventory.h"
 #include "game/items/CharacterItemDroper.h"
+#include "game/items/DoorFrame.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
 #include "game/items/FPSItemThrow.h"
 #include "game/items/ItemData.h"
 #include "game/items/ItemManager.h"
+#include "game/items/ItemStocker.h"
 #include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerConnector.h"
 #include "game/match/PlayerLobby.h"
@@ -171,6 +173,19 @@ std::vector<std::string> HeldKindsNotCarried(const CharacterInventory& inventory
 }
 
 Vector3 EyeOf(const CharacterSystem& c) { return c.transform().Position() + Vector3(0, 1.6f, 0) + c.transform().Forward(); }
+
+// The level's networked objects of kind T (its storage box, its door), as the rogue's world has them.
+template <class T>
+std::vector<T*> LevelObjects(RogueClient& r) {
+  return r.world().FindObjectsOfType<T>();
+}
+
+// The rogue uses `target` through the ray from its eye, and by its network id.
+void UseFromHere(CharacterSystem& own, const GameObject& target) {
+  const Vector3 eye = EyeOf(own);
+  const Vector3 way = target.transform().Position() + Vector3(0, 1, 0) - eye;
+  own.CmdInteractive(eye, way.SqrMagnitude() > 0 ? way.Normalized() : Vector3(0, 0, 1));
+}
 
 template <class F>
 RogueStep WithConnector(F f, int frames = 30) {
@@ -502,6 +517,32 @@ std::vector<RogueCase> MakeCases() {
          own.CmdRequestThrowObject(EyeOf(own), q, lob, {kInfinity, 0, 0});
          own.CmdRequestThrowObject(EyeOf(own), q, "CV999999", {0, 0, 5});
        }, 60)}},
+      // ---- the level's storage box and door ----
+      {"OpensTheLevelsBoxFromWhereItStandsAndAsAnotherPlayer", S::Playing,
+       {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem& victim) {
+         for (ItemStocker* box : LevelObjects<ItemStocker>(r)) {
+           own.CmdDirectObjectInteractive(box->netId());
+           UseFromHere(own, box->gameObject());
+           victim.CmdDirectObjectInteractive(box->netId());
+         }
+       })}},
+      {"TradesWithTheLevelsBoxItDidNotOpen", S::Playing,
+       {WithInventory([](RogueClient& r, CharacterInventory& inv, CharacterSystem&, CharacterSystem&) {
+         // Its own copy of the box linked as if it were open: the server's link decides.
+         for (ItemStocker* box : LevelObjects<ItemStocker>(r)) inv.PeerTrade = box->inventory.Get();
+         inv.CmdRemoveItemSync(0, 1);
+         inv.CmdPutCollector("CV0", 0, 1, -1);
+         for (const std::string& key : NotCarried(inv, 2)) inv.CmdAddItemSync(key, 1, -1, -1);
+         inv.PeerTrade.Reset();
+       })}},
+      {"TogglesTheLevelsDoorOverAndOverFromWhereItStands", S::Playing,
+       {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem&) {
+         for (DoorFrame* door : LevelObjects<DoorFrame>(r)) {
+           for (int i = 0; i < 8; ++i) UseFromHere(own, door->gameObject());
+           own.CmdDirectObjectInteractive(door->netId());
+           own.CmdInteractive(kFarAway, (door->transform().Position() - kFarAway).Normalized());
+         }
+       })}},
       {"CommandsOnAnotherPlayersInventory", S::Playing,
        {WithCharacters([](RogueClient&, CharacterSystem&, CharacterSystem& victim) {
          if (CharacterInventory* theirs = victim.inventory.Get()) {
@@ -578,6 +619,14 @@ std::vector<RogueCase> MakeCases() {
           for (int i = 0; i < 2000 && !placeable.empty() && !throwable.empty(); ++i) {
             own.CmdRequestSpawnObject(own.transform().Position(), Quaternion::Identity(), placeable.front(), "");
             own.CmdRequestThrowObject(EyeOf(own), Quaternion::Identity(), throwable.front(), {0, 0, 5});
+          }
+        }, 180)},
+       false, true},
+      {"FloodsTheLevelsBoxAndDoor", S::Playing,
+       {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem&) {
+          for (int i = 0; i < 1500; ++i) {
+            for (ItemStocker* box : LevelObjects<ItemStocker>(r)) own.CmdDirectObjectInteractive(box->netId());
+            for (DoorFrame* door : LevelObjects<DoorFrame>(r)) UseFromHere(own, door->gameObject());
           }
         }, 180)},
        false, true},

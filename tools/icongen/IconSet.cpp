@@ -42,6 +42,7 @@ const std::vector<IconEntry>& ItemIcons() {
       {"storage_crate", "templates/items/objects/storage_crate_placed.json", {200, -25, 0}},
       {"campfire", "templates/items/objects/campfire_placed.json", {200, -25, 0}},
       {"fuel_can", "templates/items/models/fuel_can.json", {200, -15, 0}},
+      {"field_guide", "templates/items/models/field_guide.json", {200, -50, 0}},
   };
   return icons;
 }

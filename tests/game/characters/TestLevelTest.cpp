@@ -67,13 +67,15 @@ protected:
                              "templates/effects/hit_flesh.json", "templates/effects/hit_earth.json",
                              "templates/effects/hit_metal.json", "templates/effects/muzzle_flash.json"})
       net.assets[path] = SourceAsset(path);
-    // The item catalogue the managers' registry and the Survivor's inventory name.
+    // The item catalogue the managers' registry and the Survivor's inventory name, and the
+    // level's world objects (its storage box and door).
     const std::filesystem::path root(CORVEL_SOURCE_ASSETS);
-    for (const auto& file : std::filesystem::recursive_directory_iterator(root / "templates/items"))
-      if (file.is_regular_file()) {
-        const std::string path = file.path().lexically_relative(root).generic_string();
-        net.assets[path] = SourceAsset(path);
-      }
+    for (const char* folder : {"templates/items", "templates/world"})
+      for (const auto& file : std::filesystem::recursive_directory_iterator(root / folder))
+        if (file.is_regular_file()) {
+          const std::string path = file.path().lexically_relative(root).generic_string();
+          net.assets[path] = SourceAsset(path);
+        }
     net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [{"template": ")",
                           kSurvivor, R"("}]}, {"type": "GameManager"}, {"type": "AIManager"}, {"type": "CorvelManager"})");
     net.StartHost();

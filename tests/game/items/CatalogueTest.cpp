@@ -21,6 +21,7 @@
 #include "game/items/ItemEquipment.h"
 #include "game/items/ItemManager.h"
 #include "game/items/ItemSticker.h"
+#include "game/items/LinkActive.h"
 #include "game/items/ObjectPlacing.h"
 
 namespace corvel::test {
@@ -154,8 +155,9 @@ TEST_F(CatalogueTest, EachKindIsWiredTheWayItsUseNeeds) {
     }
   }
   EXPECT_TRUE(multiPellet) << "the shotgun fires several pellets";
+  // A link item is taken for the page it opens.
   for (const Ref<ItemData>& ref : registry.ItemsList)
-    if (!ref->ItemFPS && !ref->ItemEquip) {
+    if (!ref->ItemFPS && !ref->ItemEquip && !dynamic_cast<const LinkActive*>(ref.Get())) {
       EXPECT_TRUE(ammunition.count(ref.Get())) << ref->ItemName << " is carried for nothing";
     }
 }

@@ -192,6 +192,33 @@ TEST_F(NavMeshAgentTest, AnAgentWaitingForTheMeshJoinsItWhenItIsBuilt) {
   EXPECT_LT(Vector3::Distance(agent->transform().Position(), {10, 0, 0}), 0.2f);
 }
 
+TEST_F(NavMeshAgentTest, ALoadedLevelGetsItsMeshAndItsAgentsWalkOnIt) {
+  assets["scenes/arena.json"] = R"({"objects": [
+    {"name": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [30, 1, 30]}]},
+    {"name": "pillar", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [4, 2, 4]}]},
+    {"name": "bot", "position": [-10, 0, 0],
+     "components": [{"type": "NavMeshAgent", "speed": 5, "stoppingDistance": 0.5, "updateRotation": false}]}
+  ]})";
+  ASSERT_TRUE(world.Scenes().LoadScene("arena"));
+  EXPECT_EQ(nav.LastSource(), NavMesh::Source::Baked);
+  auto* bot = world.Find("bot")->GetComponent<NavMeshAgent>();
+  EXPECT_EQ(bot->speed, 5);
+  ASSERT_TRUE(bot->IsOnNavMesh());
+  ASSERT_TRUE(bot->SetDestination({10, 0, 0}));
+  const int steps = WalkUntilArrived(bot, 0.55f, 1000);
+  EXPECT_LT(Vector3::Distance(bot->transform().Position(), {10, 0, 0}), 0.7f);
+  EXPECT_LT(steps * kStep, 20 / 3.5f) << "at its own speed, faster than the default one";
+
+  // Loading it again changes nothing; a level without static geometry leaves no mesh.
+  ASSERT_TRUE(world.Scenes().LoadScene("arena"));
+  EXPECT_EQ(nav.LastSource(), NavMesh::Source::Unchanged);
+  assets["scenes/empty.json"] = R"({"objects": [{"name": "light"}]})";
+  ASSERT_TRUE(world.Scenes().LoadScene("empty"));
+  EXPECT_FALSE(nav.HasMesh());
+  NavMeshPath path;
+  EXPECT_FALSE(nav.CalculatePath({0, 0, 0}, {1, 0, 0}, path));
+}
+
 TEST_F(NavMeshAgentTest, TheSameWorldWalksTheSameWay) {
   auto run = [](std::vector<Vector3>& out) {
     World w("replay");

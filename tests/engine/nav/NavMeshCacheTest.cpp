@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/PreferenceStore.h"
 #include "engine/nav/NavMeshCache.h"
 
 namespace corvel::test {
@@ -124,12 +125,26 @@ TEST_F(NavMeshCacheTest, ADamagedCacheFileIsBakedAgainWithAWarning) {
   }
 }
 
-TEST_F(NavMeshCacheTest, WithoutADirectoryNothingIsWrittenAndAnUnwritableOneOnlyWarns) {
+TEST_F(NavMeshCacheTest, TheCacheLivesBesideThePreferenceStoreUnlessToldOtherwise) {
   Level();
   nav.Settings().cacheDirectory.clear();
   EXPECT_EQ(nav.CacheDirectory(), "") << "a world without preferences keeps no cache";
   ASSERT_TRUE(nav.Build());
   EXPECT_FALSE(std::filesystem::exists(directory));
+
+  std::filesystem::create_directories(directory);
+  auto store = PreferenceStore::Open(directory + "/preferences.db");
+  ASSERT_NE(store, nullptr);
+  world.SetPreferences(store.get());
+  EXPECT_EQ(nav.CacheDirectory(), directory + "/navmesh");
+  nav.Settings().agentClimb = 0.3f;  // another key, so that it bakes and writes
+  ASSERT_TRUE(nav.Build());
+  EXPECT_TRUE(std::filesystem::exists(NavMeshCache(directory + "/navmesh").PathFor(nav.Key())));
+  world.SetPreferences(nullptr);
+}
+
+TEST_F(NavMeshCacheTest, AnUnwritableDirectoryOnlyWarns) {
+  Level();
 
   // A plain file where the directory should be.
   std::filesystem::create_directories(std::filesystem::path(directory).parent_path());

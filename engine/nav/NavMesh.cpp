@@ -90,8 +90,9 @@ struct NavMesh::Impl {
     std::memcpy(copy, data.data(), data.size());
     mesh = dtAllocNavMesh();
     if (!mesh || dtStatusFailed(mesh->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
-      if (mesh) dtFreeNavMesh(mesh);
-      else dtFree(copy);
+      // Adding the tile is the last step of init: when it fails the mesh never took the data.
+      dtFreeNavMesh(mesh);
+      dtFree(copy);
       mesh = nullptr;
       return false;
     }
@@ -251,9 +252,8 @@ struct NavMesh::Impl {
     dtCrowdAgent* ag = crowd->getEditableAgent(a.slot_);
     const Vector3 body = a.transform().Position();
     if (Vector3::Distance(body, FromDt(ag->npos)) > kTeleportDistance) {
-      const bool requested = a.requested_;
+      // Placing again asks for the held destination again.
       Unplace(a);
-      a.requested_ = requested;
       Place(a);
       return;
     }

@@ -140,6 +140,12 @@ TEST_F(NavMeshAgentTest, WithoutUpdatePositionTheAgentFollowsTheBodyAMotorMoves)
   }
   EXPECT_LT(Vector3::Distance(body.Position(), {15, 0, 0}), 0.3f);
   EXPECT_FALSE(entered);
+
+  // Put somewhere else by the game (a respawn): the agent is there too, and heads back.
+  body.SetPosition({-15, 0, 10});
+  Steps(2);
+  EXPECT_LT(Vector3::Distance(agent->NextPosition(), body.Position()), 0.5f);
+  EXPECT_GT(agent->DesiredVelocity().x, 0.5f);
 }
 
 TEST_F(NavMeshAgentTest, StoppingResettingAndWarping) {

@@ -70,8 +70,8 @@ std::vector<unsigned char> NavMeshBaker::Bake(const NavGeometry& geometry, const
   // Room above the highest surface for an agent standing on it.
   cfg.bmax[1] += s.agentHeight;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width <= 0 || cfg.height <= 0 || static_cast<double>(cfg.width) * cfg.height > 4e8) {
-    error = "the level is too large for the cell size";
+  if (cfg.width <= 0 || cfg.height <= 0 || static_cast<double>(cfg.width) * cfg.height > 25e6) {
+    error = "the level is too large for the cell size (a coarser cellSize bakes it)";
     return {};
   }
 

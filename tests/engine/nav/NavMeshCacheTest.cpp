@@ -123,6 +123,14 @@ TEST_F(NavMeshCacheTest, ADamagedCacheFileIsBakedAgainWithAWarning) {
     // The file is whole again for the next run.
     EXPECT_EQ(Rerun(directory).source, NavMesh::Source::Cache);
   }
+
+  // A whole file whose data is not a mesh.
+  std::string problem;
+  ASSERT_TRUE(NavMeshCache(directory).Write(nav.Key(), std::vector<unsigned char>(300, 7), problem)) << problem;
+  const Rerun rerun(directory);
+  EXPECT_EQ(rerun.source, NavMesh::Source::Baked);
+  ASSERT_EQ(rerun.warnings.size(), 1u);
+  EXPECT_NE(rerun.warnings[0].find("Detour refuses"), std::string::npos) << rerun.warnings[0];
 }
 
 TEST_F(NavMeshCacheTest, TheCacheLivesBesideThePreferenceStoreUnlessToldOtherwise) {

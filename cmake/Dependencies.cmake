@@ -15,6 +15,11 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # Dear ImGui is a static library with its SDL2 and OpenGL 3 backends inside. Its FreeType builder
 # is inside too but nothing we call pulls it in, so FreeType is not linked.
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# Recast and Detour (librecast-dev) come without a CMake config or pkg-config file.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
+find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
 # The sound generator writes its music loop as Ogg Vorbis (libvorbis-dev comes with SDL2_mixer's).
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 

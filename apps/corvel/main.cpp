@@ -23,6 +23,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     Screen::Get().width = cli.screenWidth;
     Screen::Get().height = cli.screenHeight;
     PhysicsSystem::Of(world);
+    // Baked from each level's static colliders as it loads, or read from the data folder's cache.
+    NavMesh::Of(world);
     RenderSystem::Of(world);  // the null backend, unless the window replaces it
     // Sound only with a window; the mixer falls back to the dummy driver without a sound card.
     if (!cli.headless) AudioSystem::UseMixerBackend(world, &resources);

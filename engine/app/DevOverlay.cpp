@@ -50,6 +50,8 @@ void DevOverlay::Draw(World& world) {
       ImGui::Text("draws %d  culled %d  sprites %d", render->LastDraws(), render->LastCulled(), render->LastSprites());
     ImGui::Text("objects %zu", world.AllObjects(true).size());
     ImGui::Checkbox("Colliders", &world.Service<DebugDraw>().showColliders);
+    ImGui::SameLine();
+    ImGui::Checkbox("Nav mesh", &world.Service<DebugDraw>().showNavMesh);
   }
   ImGui::End();
 }

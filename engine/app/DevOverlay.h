@@ -1,9 +1,10 @@
 #pragma once
 // The developer overlay, F3 to show or hide (hidden at start): an ImGui window with the real
 // durations of the last frames as a plot, their average and worst in ms and the frame rate, the
-// renderer's draws and culled renderers of the last frame, the live objects, and the switch for
-// the colliders' outlines. The window loop measures the frames (the app layer may read the wall
-// clock; the world never sees it) and has it drawn inside the GUI's ImGui frame.
+// renderer's draws and culled renderers of the last frame, the live objects, and the switches for
+// the colliders' outlines and the navigation mesh. The window loop measures the frames (the app
+// layer may read the wall clock; the world never sees it) and has it drawn inside the GUI's ImGui
+// frame.
 
 #include <array>
 

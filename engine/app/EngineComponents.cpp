@@ -3,6 +3,7 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/nav/NavComponents.h"
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
@@ -13,6 +14,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   net::RegisterNetComponents(registry);
   RegisterRenderComponents(registry);
   RegisterPhysicsComponents(registry);
+  RegisterNavComponents(registry);
   RegisterAudioComponents(registry);
   RegisterAnimComponents(registry);
 }

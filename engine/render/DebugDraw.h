@@ -1,6 +1,7 @@
 #pragma once
 // Lines drawn for the developer, in the world: shapes asked for from code, and every collider's
-// outline while `showColliders` is on. One per world (a world service).
+// outline while `showColliders` is on, the navigation mesh and the agents' paths while
+// `showNavMesh` is. One per world (a world service).
 //
 // A line with no duration shows in the next drawn frame only; one with a duration shows until that
 // much scaled game time has passed, its time counted from the first frame that draws it (the
@@ -36,6 +37,7 @@ public:
   static constexpr int kTerrainGridCells = 32;
 
   bool showColliders = false;
+  bool showNavMesh = false;
   size_t maxLines = kDefaultMaxLines;
 
   void Line(const Vector3& from, const Vector3& to, const Color& color, float duration = 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/DebugDraw.h"
@@ -44,6 +45,13 @@ void LineCollector::Collect(World& world) {
         DebugDraw::AppendCollider(lines_, *c);
         EndRun(LayerBit(c->gameObject().Layer()));
       }
+    }
+
+  // Likewise the navigation: only a world that has it shows it.
+  if (debug.showNavMesh)
+    if (const NavMesh* nav = world.GetSystem<NavMesh>()) {
+      nav->AppendDebugLines(lines_);
+      EndRun(LayerBit(kDefaultLayer));
     }
 
   for (const LineRenderer* r : world.Service<RenderRegistry>().LineRenderers()) {

@@ -140,11 +140,13 @@ TEST_F(DevOverlayTest, TheCollidersBoxSwitchesTheDebugDrawAndClicksOnItAreNotThe
   Present();
   ImGuiWindow* overlay = OverlayWindow();
   ASSERT_NE(overlay, nullptr);
-  // The Colliders box is the window's last row, at its left.
+  // The Colliders box is the window's last row, at its left; the Nav mesh box follows it.
   const ImGuiStyle& style = ImGui::GetStyle();
   const float row = ImGui::GetFontSize() + 2 * style.FramePadding.y;
   const int x = static_cast<int>(overlay->Pos.x + style.WindowPadding.x + row / 2);
   const int y = static_cast<int>(overlay->Pos.y + overlay->Size.y - style.WindowPadding.y - row / 2);
+  const int navX = static_cast<int>(x + row / 2 + style.ItemInnerSpacing.x + ImGui::CalcTextSize("Colliders").x +
+                                    style.ItemSpacing.x + row / 2);
   SDL_WarpMouseInWindow(window->Handle(), x, y);
   SDL_PumpEvents();
   if (SDL_GetMouseFocus() != window->Handle()) GTEST_SKIP() << "the window gets no mouse focus on this video driver";
@@ -154,11 +156,14 @@ TEST_F(DevOverlayTest, TheCollidersBoxSwitchesTheDebugDrawAndClicksOnItAreNotThe
     int x, y;
     bool gameGetsIt;
     bool collidersAfter;
+    bool navMeshAfter;
   };
   const Click clicks[] = {
-      {"on the Colliders box", x, y, false, true},
-      {"on the box again", x, y, false, false},
-      {"away from the overlay", 40, 200, true, false},
+      {"on the Colliders box", x, y, false, true, false},
+      {"on the box again", x, y, false, false, false},
+      {"on the Nav mesh box", navX, y, false, false, true},
+      {"on the Nav mesh box again", navX, y, false, false, false},
+      {"away from the overlay", 40, 200, true, false, false},
   };
   for (const Click& c : clicks) {
     SCOPED_TRACE(c.where);
@@ -172,6 +177,7 @@ TEST_F(DevOverlayTest, TheCollidersBoxSwitchesTheDebugDrawAndClicksOnItAreNotThe
     EXPECT_FALSE(Input::GetMouseButton(0));
     Present();
     EXPECT_EQ(world.Service<DebugDraw>().showColliders, c.collidersAfter);
+    EXPECT_EQ(world.Service<DebugDraw>().showNavMesh, c.navMeshAfter);
   }
 
   // Pressed in the game, released over the overlay: the game still hears the release.

@@ -27,7 +27,7 @@ public:
     // A survivor (health, food and water) who starts with ammunition and a knife.
     std::string survivor = s.net.assets["templates/test/survivor.json"];
     const std::string inventory = R"("DefaultHand": {"template": "templates/test/hands.json"})";
-    survivor.replace(survivor.find(inventory), inventory.size(), inventory + R"(, "StarterItems": [
+    survivor.replace(survivor.find(inventory), inventory.size(), inventory + R"(, "EquipStarter": true, "StarterItems": [
       {"item": {"template": "templates/test/ammo.json"}, "Num": 60},
       {"item": {"template": "templates/test/knife.json"}, "Num": 1}])");
     s.net.assets["templates/test/starter_survivor.json"] = survivor;

@@ -59,8 +59,17 @@ std::string FormatFloat(float value) {
   if (!std::isfinite(value)) value = 0;
   if (value == 0) value = 0;  // no "-0"
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
-  return ec == std::errc() ? std::string(text, end) : "0";
+  float back = 0;
+  // Rounded to seven digits, a value next to the largest float reads back as out of range: then
+  // the shortest form that reads back.
+  for (const bool rounded : {true, false}) {
+    const std::to_chars_result r = rounded ? std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7)
+                                           : std::to_chars(text, text + sizeof text, value);
+    if (r.ec != std::errc()) continue;
+    const std::string_view written(text, static_cast<size_t>(r.ptr - text));
+    if (ParseFloat(written, back)) return std::string(written);
+  }
+  return "0";
 }
 
 bool ParseFloat(std::string_view text, float& out) {

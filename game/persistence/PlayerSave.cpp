@@ -8,6 +8,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkConnection.h"
+#include "engine/net/NetworkIdentity.h"
 #include "game/characters/CharacterLiving.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/core/Corvel.h"
@@ -271,7 +272,7 @@ std::optional<Vector3> PlayerSave::ApplyOnServer(const std::string& datatext, Ch
   if (inventory && inventory->IsLedger() && !credited) {
     credited_.emplace_back(&character);
     inventory->SetupStarterItem();
-    inventory->SetItemsFromText(d->ItemData);
+    if (!d->ItemData.empty()) inventory->SetItemsFromText(d->ItemData);
   }
   const save_text::ParsedPosition at = save_text::ParsePosition(d->Position);
   if (!at.usable) return std::nullopt;
@@ -420,8 +421,14 @@ void PlayerSave::ApplyPlayerData(const PlayerSaveData& d, CharacterSystem& chara
     character.transform().SetPosition(at.position);
   ApplyNeeds(d, character);
   inventory->SetupStarterItem();
-  inventory->SetItemsFromText(d.ItemData);
-  inventory->UpdateStickerToServer(d.EquipData);
+  // An empty text (nothing saved yet, or reset after a death) leaves the starter items.
+  if (!d.ItemData.empty()) inventory->SetItemsFromText(d.ItemData);
+  // Before the server has handed the character over, the command would be dropped; the
+  // inventory sends its equipment itself once it may.
+  const net::NetworkIdentity* identity = inventory->Identity();
+  if (!d.EquipData.empty() &&
+      (!identity || !identity->IsSpawned() || inventory->IsServer() || inventory->HasAuthority()))
+    inventory->UpdateStickerToServer(d.EquipData);
   if (d.FPSItemIndex >= 0 && static_cast<size_t>(d.FPSItemIndex) < inventory->Items.size())
     inventory->EquipItemByCollector(inventory->Items[static_cast<size_t>(d.FPSItemIndex)]);
 }

@@ -103,8 +103,10 @@ TEST_F(HostSaveTest, PlacedObjectsComeBackWhereTheyStoodAndAClearLeavesTheirIden
   ItemSession::In(w.host(), [&] {
     ItemSession::Items(w.host()).DirectPlacingObject("CV7", "uid-1", {1, 0, 2}, turned);
     ItemSession::Items(w.host()).DirectPlacingObject("CV7", "uid-2", {-3, 0.5f, 4.25f}, Quaternion::Identity());
-    saver->SaveObjectPlacing();
   });
+  const uint64_t commits = w.HostStore().Commits();
+  ItemSession::In(w.host(), [&] { saver->SaveObjectPlacing(); });
+  EXPECT_EQ(w.HostStore().Commits(), commits + 1) << "the four texts are one transaction";
   EXPECT_EQ(w.HostStore().GetString("nettestOBJID"), "CV7,CV7,");
   EXPECT_EQ(w.HostStore().GetString("nettestOBJUID"), "uid-1,uid-2,");
   EXPECT_EQ(w.HostStore().GetString("nettestOBJPOS"), "1,0,2|-3,0.5,4.25|");

@@ -67,6 +67,9 @@ TEST_F(PlayerSaveTest, ALivingCharacterSavedLocallyComesBackAsItWas) {
     Living().Water = 20;
     Save().SavePlayer(*hero);
   });
+  const uint64_t commits = Store().Commits();
+  In([&] { Save().SavePlayer(*hero); });
+  EXPECT_EQ(Store().Commits(), commits + 1) << "the eleven keys are one transaction";
   EXPECT_EQ(Store().GetString("POS" + key), "3,0.5,-4.25");
   EXPECT_EQ(Store().GetInt("FPSINDEX" + key), 1);
   EXPECT_EQ(Store().GetString("PLAYERS"), "U,") << "the user is registered as it saves";

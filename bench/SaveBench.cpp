@@ -73,6 +73,15 @@ void BM_CharacterSave(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterSave)->Unit(benchmark::kMicrosecond);
 
+// The text alone, without the store: what the save costs before it writes.
+void BM_CharacterSaveText(benchmark::State& state) {
+  LogSinks::SetStderrEnabled(false);
+  BenchWorld b;
+  World::Scope scope(*b.w.host().world);
+  for (auto _ : state) benchmark::DoNotOptimize(b.Save().GetPlayerSaveToText(*b.hero));
+}
+BENCHMARK(BM_CharacterSaveText)->Unit(benchmark::kMicrosecond);
+
 void BM_CharacterLoad(benchmark::State& state) {
   LogSinks::SetStderrEnabled(false);
   BenchWorld b;
@@ -96,7 +105,11 @@ void BM_PlacedObjectsSave(benchmark::State& state) {
   for (int i = 0; i < n; ++i)
     ItemSession::Items(b.w.host()).DirectPlacingObject("CV7", Str("u", i), {float(i), 0, float(i % 10)},
                                                        Quaternion::Euler(0, float(i), 0));
+  const uint64_t before = b.store->Commits();
   for (auto _ : state) saver->SaveObjectPlacing();
+  if (static_cast<int>(b.store->GetString("nettestOBJUID").size()) < n * 2) state.SkipWithError("nothing was saved");
+  state.counters["commits_per_save"] =
+      static_cast<double>(b.store->Commits() - before) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * n);
   state.SetComplexityN(n);
 }

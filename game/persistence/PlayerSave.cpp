@@ -1,5 +1,6 @@
 #include "game/persistence/PlayerSave.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 

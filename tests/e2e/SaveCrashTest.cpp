@@ -9,6 +9,7 @@
 #include "game/persistence/SaveWorld.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,22 +167,30 @@ protected:
 TEST_F(SaveCrashTest, EveryKillLeavesAWholeSaveAndTheLastOneComesBackInANewProcess) {
   constexpr int kKills = 200;
   std::mt19937 random(20261226);
-  std::uniform_int_distribution<int> wait(2, 60);
+  std::uniform_int_distribution<int> wait(0, 25);
   int stored = 0;
-  int advanced = 0;
+  int waited = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = Run("DISABLED_SavesInALoopUntilKilled", fds[1]);
     ASSERT_GT(child, 0);
     close(fds[1]);
-    // The first run makes the store; later ones are killed at any moment, start-up included.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kill == 0 ? 300 : wait(random)));
+    // Mostly in the middle of the saving (after its first save, whatever its start-up took),
+    // one time in eight at any moment of the start-up.
+    int reported = stored, g = 0;
+    if (kill == 0 || kill % 8 != 0) {
+      pollfd ready{fds[0], POLLIN, 0};
+      ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the child never saved";
+      ASSERT_EQ(read(fds[0], &g, sizeof g), static_cast<ssize_t>(sizeof g));
+      reported = g;
+      ++waited;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
-    int reported = stored, g = 0;
     while (read(fds[0], &g, sizeof g) == static_cast<ssize_t>(sizeof g)) reported = g;
     close(fds[0]);
 
@@ -191,7 +200,7 @@ TEST_F(SaveCrashTest, EveryKillLeavesAWholeSaveAndTheLastOneComesBackInANewProce
     ASSERT_EQ(store->MovedAsidePath(), "") << "the store file was damaged";
     const int now = store->GetInt(kGenerationKey);
     ASSERT_TRUE(now == reported || now == reported + 1) << "found generation " << now;
-    if (now == 0) continue;
+    ASSERT_GT(now, 0);
     EXPECT_EQ(store->GetString("ITEM_" + kSaveKey), ItemsOf(now));
     EXPECT_EQ(NamesTheRifle(store->GetString("EQUIP_" + kSaveKey)), RifleEquippedIn(now));
     EXPECT_EQ(store->GetString("POS" + kSaveKey), save_text::FormatVector(PositionOf(now)));
@@ -201,11 +210,10 @@ TEST_F(SaveCrashTest, EveryKillLeavesAWholeSaveAndTheLastOneComesBackInANewProce
     const std::string ids = store->GetString("nettestOBJID");
     EXPECT_EQ(static_cast<size_t>(std::count(ids.begin(), ids.end(), ',')), PlacedCountOf(now));
     EXPECT_EQ(store->GetString("nettestOBJUID").substr(0, Str("u", now, "-0,").size()), Str("u", now, "-0,"));
-    if (now > stored) ++advanced;
     stored = now;
     if (HasFailure()) return;
   }
-  EXPECT_GT(advanced, kKills / 4) << "most runs got a save in before the kill";
+  EXPECT_GE(stored, waited) << "every run that saved left its saves";
 
   const pid_t loader = Run("DISABLED_LoadsTheLastSave", -1);
   int status = 0;

@@ -35,9 +35,17 @@ constexpr const char* kCharacterIndexPrefix = "CharacterIndex_";
 struct SaveKeys {
   std::string player, name, characterKey, item, equip, fpsIndex, position, levelName, food, water, health;
   explicit SaveKeys(const std::string& k)
-      : player("PLAYER_" + k), name("NAME_" + k), characterKey("CHARACTERKEY_" + k), item("ITEM_" + k),
-        equip("EQUIP_" + k), fpsIndex("FPSINDEX" + k), position("POS" + k), levelName("LEVELNAME" + k),
-        food("FOOD" + k), water("WATER" + k), health("HEALTH" + k) {}
+      : player("PLAYER_" + k),
+        name("NAME_" + k),
+        characterKey("CHARACTERKEY_" + k),
+        item("ITEM_" + k),
+        equip("EQUIP_" + k),
+        fpsIndex("FPSINDEX" + k),
+        position("POS" + k),
+        levelName("LEVELNAME" + k),
+        food("FOOD" + k),
+        water("WATER" + k),
+        health("HEALTH" + k) {}
 };
 
 // Equipment texts longer than this many elements are nobody's character.
@@ -268,7 +276,8 @@ std::optional<Vector3> PlayerSave::ApplyOnServer(const std::string& datatext, Ch
   ApplyNeeds(*d, character);
   std::erase_if(credited_, [](const Ref<CharacterSystem>& c) { return !c; });
   CharacterInventory* inventory = character.inventory.Get();
-  const bool credited = std::find(credited_.begin(), credited_.end(), Ref<CharacterSystem>(&character)) != credited_.end();
+  const bool credited =
+      std::find(credited_.begin(), credited_.end(), Ref<CharacterSystem>(&character)) != credited_.end();
   // Once per life: a second load must not give back what was dropped since the first.
   if (inventory && inventory->IsLedger() && !credited) {
     credited_.emplace_back(&character);
@@ -356,7 +365,8 @@ PlayerSaveData PlayerSave::ReadData(const std::string& saveKey) {
     if (!why.empty()) textDamage(k.item, d.ItemData, why);
   }
   if (!d.EquipData.empty()) {
-    const inventory_text::ParsedEquipment equipment = inventory_text::ParseEquipment(d.EquipData, kMaxEquipmentElements);
+    const inventory_text::ParsedEquipment equipment =
+        inventory_text::ParseEquipment(d.EquipData, kMaxEquipmentElements);
     std::string why = !equipment.warnings.empty() ? equipment.warnings.front() : "";
     if (why.empty() && registry)
       for (const inventory_text::EquipmentValue& v : equipment.values)
@@ -394,8 +404,10 @@ void PlayerSave::KeepAside(PreferenceStore& store, const std::string& key, const
   for (int n = 1; n <= kMaxDamagedCopies; ++n) {
     const std::string aside = n == 1 ? Str(key, kDamagedSuffix) : Str(key, kDamagedSuffix, "-", n);
     if (!store.HasKey(aside)) {
-      if (isText) store.SetString(aside, text);
-      else store.SetInt(aside, number);
+      if (isText)
+        store.SetString(aside, text);
+      else
+        store.SetInt(aside, number);
       LogWarning(Str("Save '", key, "': the damaged value is kept under '", aside, "'"));
       return;
     }

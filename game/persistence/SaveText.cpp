@@ -18,8 +18,10 @@ std::string Excerpt(std::string_view text) {
 }
 
 void Warn(std::vector<std::string>& warnings, size_t& dropped, std::string message) {
-  if (warnings.size() < kMaxWarnings) warnings.push_back(std::move(message));
-  else ++dropped;
+  if (warnings.size() < kMaxWarnings)
+    warnings.push_back(std::move(message));
+  else
+    ++dropped;
 }
 
 void Summarise(std::vector<std::string>& warnings, size_t dropped) {
@@ -63,8 +65,9 @@ std::string FormatFloat(float value) {
   // Rounded to seven digits, a value next to the largest float reads back as out of range: then
   // the shortest form that reads back.
   for (const bool rounded : {true, false}) {
-    const std::to_chars_result r = rounded ? std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7)
-                                           : std::to_chars(text, text + sizeof text, value);
+    const std::to_chars_result r = rounded
+                                       ? std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7)
+                                       : std::to_chars(text, text + sizeof text, value);
     if (r.ec != std::errc()) continue;
     const std::string_view written(text, static_cast<size_t>(r.ptr - text));
     if (ParseFloat(written, back)) return std::string(written);
@@ -82,7 +85,9 @@ bool ParseFloat(std::string_view text, float& out) {
   return true;
 }
 
-std::string FormatVector(const Vector3& v) { return Str(FormatFloat(v.x), ",", FormatFloat(v.y), ",", FormatFloat(v.z)); }
+std::string FormatVector(const Vector3& v) {
+  return Str(FormatFloat(v.x), ",", FormatFloat(v.y), ",", FormatFloat(v.z));
+}
 
 std::string FormatRotation(const Quaternion& q) {
   return Str(FormatFloat(q.x), ",", FormatFloat(q.y), ",", FormatFloat(q.z), ",", FormatFloat(q.w));
@@ -95,8 +100,8 @@ std::string SaveKey(std::string_view uid, std::string_view scene, std::string_vi
 
 std::string FormatTransfer(const PlayerSaveData& d) {
   const char s = kFieldSeparator;
-  return Str(d.UID, s, d.PlayerName, s, d.ItemData, s, d.EquipData, s, d.FPSItemIndex, s, d.Position, s, d.LevelName,
-             s, int{d.Food}, s, int{d.Water}, s, int{d.Health}, s, d.CharacterKey);
+  return Str(d.UID, s, d.PlayerName, s, d.ItemData, s, d.EquipData, s, d.FPSItemIndex, s, d.Position, s, d.LevelName, s,
+             int{d.Food}, s, int{d.Water}, s, int{d.Health}, s, d.CharacterKey);
 }
 
 ParsedTransfer ParseTransfer(std::string_view text) {
@@ -182,7 +187,8 @@ ParsedPlaced ParsePlaced(const PlacedTexts& texts) {
   for (size_t i = 0; i < ids.size(); ++i) {
     if (ids[i].empty()) continue;
     if (i >= positions.size() || i >= rotations.size()) {
-      Warn(out.warnings, dropped, Str("object ", i, " '", Excerpt(ids[i]), "' has no place; it and the rest are not read"));
+      Warn(out.warnings, dropped,
+           Str("object ", i, " '", Excerpt(ids[i]), "' has no place; it and the rest are not read"));
       break;
     }
     if (out.objects.size() == kMaxPlacedObjects) {
@@ -195,18 +201,22 @@ ParsedPlaced ParsePlaced(const PlacedTexts& texts) {
     const std::vector<std::string_view> p = Split(positions[i], ',');
     if (p.size() >= 3) {
       float xyz[3];
-      if (!ReadFloats(p, xyz, 3)) Warn(out.warnings, dropped, Str("object ", i, " position '", Excerpt(positions[i]), "' has unreadable parts"));
+      if (!ReadFloats(p, xyz, 3))
+        Warn(out.warnings, dropped, Str("object ", i, " position '", Excerpt(positions[i]), "' has unreadable parts"));
       o.position = {xyz[0], xyz[1], xyz[2]};
     } else {
-      Warn(out.warnings, dropped, Str("object ", i, " position '", Excerpt(positions[i]), "' is no x,y,z; at the origin"));
+      Warn(out.warnings, dropped,
+           Str("object ", i, " position '", Excerpt(positions[i]), "' is no x,y,z; at the origin"));
     }
     const std::vector<std::string_view> r = Split(rotations[i], ',');
     if (r.size() >= 4) {
       float xyzw[4];
-      if (!ReadFloats(r, xyzw, 4)) Warn(out.warnings, dropped, Str("object ", i, " rotation '", Excerpt(rotations[i]), "' has unreadable parts"));
+      if (!ReadFloats(r, xyzw, 4))
+        Warn(out.warnings, dropped, Str("object ", i, " rotation '", Excerpt(rotations[i]), "' has unreadable parts"));
       o.rotation = {xyzw[0], xyzw[1], xyzw[2], xyzw[3]};
     } else {
-      Warn(out.warnings, dropped, Str("object ", i, " rotation '", Excerpt(rotations[i]), "' is no x,y,z,w; not rotated"));
+      Warn(out.warnings, dropped,
+           Str("object ", i, " rotation '", Excerpt(rotations[i]), "' is no x,y,z,w; not rotated"));
     }
     out.objects.push_back(std::move(o));
   }

@@ -14,7 +14,9 @@ using namespace corvel::save_text;
 
 namespace {
 
-bool Near(float a, float b) { return std::fabs(a - b) <= 1e-6f * std::fmax(1.0f, std::fmax(std::fabs(a), std::fabs(b))); }
+bool Near(float a, float b) {
+  return std::fabs(a - b) <= 1e-6f * std::fmax(1.0f, std::fmax(std::fabs(a), std::fabs(b)));
+}
 
 }  // namespace
 
@@ -34,16 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!std::isfinite(f) || !ParseFloat(FormatFloat(f), back) || !Near(back, f)) std::abort();
   }
   const ParsedPosition position = ParsePosition(text);
-  if (position.usable && !(std::isfinite(position.position.x) && std::isfinite(position.position.y) &&
-                           std::isfinite(position.position.z)))
+  if (position.usable &&
+      !(std::isfinite(position.position.x) && std::isfinite(position.position.y) && std::isfinite(position.position.z)))
     std::abort();
 
   // The four placed-object texts, cut from the input at NUL bytes.
   std::string parts[4];
   size_t part = 0;
   for (char c : text) {
-    if (c == '\0' && part < 3) ++part;
-    else parts[part] += c;
+    if (c == '\0' && part < 3)
+      ++part;
+    else
+      parts[part] += c;
   }
   const ParsedPlaced placed = ParsePlaced({parts[0], parts[1], parts[2], parts[3]});
   if (placed.objects.size() > kMaxPlacedObjects || placed.warnings.size() > kMaxWarnings + 1) std::abort();

@@ -9,9 +9,10 @@ namespace corvel::save_text {
 namespace {
 
 TEST(SaveTextTest, FloatsReadBackWhatTheyWriteWithinSevenDigits) {
-  const std::pair<float, const char*> cases[] = {
-      {0, "0"}, {-0.0f, "0"}, {1.5f, "1.5"}, {-4.25f, "-4.25"}, {0.1f, "0.1"}, {123456.7f, "123456.7"},
-      {1e10f, "1e+10"}, {3.14159265f, "3.141593"}};
+  const std::pair<float, const char*> cases[] = {{0, "0"},         {-0.0f, "0"},
+                                                 {1.5f, "1.5"},    {-4.25f, "-4.25"},
+                                                 {0.1f, "0.1"},    {123456.7f, "123456.7"},
+                                                 {1e10f, "1e+10"}, {3.14159265f, "3.141593"}};
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(FormatFloat(value), text);
     float back = 99;
@@ -19,14 +20,23 @@ TEST(SaveTextTest, FloatsReadBackWhatTheyWriteWithinSevenDigits) {
     EXPECT_EQ(FormatFloat(back), text);
   }
   float out = 7;
-  for (const char* bad : {"", "x", "1,5", "nan", "inf", "1e999", " 1", "++1"}) EXPECT_FALSE(ParseFloat(bad, out)) << bad;
+  for (const char* bad : {"", "x", "1,5", "nan", "inf", "1e999", " 1", "++1"})
+    EXPECT_FALSE(ParseFloat(bad, out)) << bad;
   EXPECT_EQ(out, 7);
 }
 
 TEST(SaveTextTest, ATransferTextCarriesElevenFieldsAndANameMayHoldTheSeparator) {
-  const PlayerSaveData d{.UID = "U", .ItemData = "CV4,|5,|-1,|0,", .EquipData = "-1,", .FPSItemIndex = 2,
-                         .PlayerName = "a^b", .CharacterKey = "K", .Position = "1,2,3", .LevelName = "L",
-                         .Food = 1, .Water = 2, .Health = 255};
+  const PlayerSaveData d{.UID = "U",
+                         .ItemData = "CV4,|5,|-1,|0,",
+                         .EquipData = "-1,",
+                         .FPSItemIndex = 2,
+                         .PlayerName = "a^b",
+                         .CharacterKey = "K",
+                         .Position = "1,2,3",
+                         .LevelName = "L",
+                         .Food = 1,
+                         .Water = 2,
+                         .Health = 255};
   const std::string text = FormatTransfer(d);
   EXPECT_EQ(text, "U^a^b^CV4,|5,|-1,|0,^-1,^2^1,2,3^L^1^2^255^K");
   const ParsedTransfer back = ParseTransfer(text);

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/items/ItemWorld.h"
-
 #include "engine/core/PreferenceStore.h"
 #include "game/characters/CharacterLiving.h"
+#include "game/items/ItemWorld.h"
 #include "game/items/ObjectPlacing.h"
 #include "game/persistence/PlayerSave.h"
 #include "game/persistence/SaveText.h"
@@ -23,11 +22,13 @@ public:
   explicit SaveSession(Wire wire = Wire::InProcess) : s(wire, true) {
     s.net.managerJson += R"(, {"type": "PlayerSave"})";
     s.net.assets["templates/test/scenesave.json"] =
-        R"({"name": "SceneSave", "components": [{"type": "NetworkIdentity"}, {"type": "SceneSave", "AutoSave": false}]})";
+        R"({"name": "SceneSave", "components": [{"type": "NetworkIdentity"},
+          {"type": "SceneSave", "AutoSave": false}]})";
     // A survivor (health, food and water) who starts with ammunition and a knife.
     std::string survivor = s.net.assets["templates/test/survivor.json"];
     const std::string inventory = R"("DefaultHand": {"template": "templates/test/hands.json"})";
-    survivor.replace(survivor.find(inventory), inventory.size(), inventory + R"(, "EquipStarter": true, "StarterItems": [
+    survivor.replace(survivor.find(inventory), inventory.size(),
+                     inventory + R"(, "EquipStarter": true, "StarterItems": [
       {"item": {"template": "templates/test/ammo.json"}, "Num": 60},
       {"item": {"template": "templates/test/knife.json"}, "Num": 1}])");
     s.net.assets["templates/test/starter_survivor.json"] = survivor;

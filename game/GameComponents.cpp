@@ -7,6 +7,7 @@
 #include "game/items/ItemComponents.h"
 #include "game/locale/LocaleComponents.h"
 #include "game/match/MatchComponents.h"
+#include "game/persistence/PersistenceComponents.h"
 #include "game/ui/UiComponents.h"
 
 namespace corvel {
@@ -17,6 +18,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterCharacterComponents(registry);
   RegisterItemComponents(registry);
   RegisterMatchComponents(registry);
+  RegisterPersistenceComponents(registry);
   RegisterUiComponents(registry);
   RegisterLocaleComponents(registry);
 }

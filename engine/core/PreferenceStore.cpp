@@ -429,7 +429,10 @@ bool PreferenceStore::Lookup(sqlite3_stmt* stmt, std::string_view key) const {
 void PreferenceStore::Finish(sqlite3_stmt* stmt, int rc, std::string_view key, std::string_view action) {
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
   if (batchDepth_ > 0) batchKeys_.emplace_back(key);
-  if (rc == SQLITE_DONE) return;
+  if (rc == SQLITE_DONE) {
+    if (batchDepth_ == 0) ++commits_;
+    return;
+  }
   // The message names the key only: values may be secrets.
   Fail(Str("PreferenceStore: cannot ", action, " key '", key, "' in ", Where(), ": ", sqlite3_errmsg(db_)));
   if (batchDepth_ > 0) batchFailed_ = true;
@@ -571,6 +574,7 @@ void PreferenceStore::EndBatch(bool commit) {
     StatementReset reset{stmts_->commit};
     if (sqlite3_step(stmts_->commit) == SQLITE_DONE) {
       batchKeys_.clear();
+      ++commits_;
       return;
     }
     // Pages of a transaction reach the file at commit, so this is where a full disk shows.

@@ -58,6 +58,8 @@ public:
   const std::string& Path() const { return path_; }
   // The most recent failure (opening, reading or writing); empty when nothing failed.
   const std::string& LastError() const { return lastError_; }
+  // Transactions committed so far (a write outside a Batch is one, a whole Batch is one).
+  uint64_t Commits() const { return commits_; }
   // Where Open moved a damaged store file; empty when it moved nothing.
   const std::string& MovedAsidePath() const { return movedAsidePath_; }
 
@@ -95,6 +97,7 @@ private:
   bool persistent_ = false;
   int batchDepth_ = 0;
   bool batchFailed_ = false;
+  uint64_t commits_ = 0;
   std::vector<std::string> batchKeys_;  // keys written in the open batch, to report a failed commit
 };
 

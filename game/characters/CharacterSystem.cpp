@@ -16,6 +16,7 @@
 #include "game/characters/AIManager.h"
 #include "game/characters/CharacterMotor.h"
 #include "game/core/Corvel.h"
+#include "game/persistence/PlayerSave.h"
 #include "game/core/GameManager.h"
 #include "game/items/FPSRayActive.h"
 #include "game/core/PlayerText.h"
@@ -1006,34 +1007,42 @@ std::optional<ShotParameters> CharacterSystem::WeaponStatsOf(int itemIndex) cons
 }
 
 std::string CharacterSystem::SaveText() {
-  // Save store: return playerSave ? playerSave->GetPlayerSaveToText(*this) : "";
-  return {};
+  PlayerSave* save = Corvel::Get().playerSave.Get();
+  return save ? save->GetPlayerSaveToText(*this) : std::string();
 }
 
-void CharacterSystem::SaveLocally(const std::string&) {
-  // Save store: if (playerSave) playerSave->SaveToLocal(text);
+void CharacterSystem::SaveLocally(const std::string& text) {
+  if (PlayerSave* save = Corvel::Get().playerSave.Get()) save->SaveToLocal(text);
 }
 
-std::optional<std::string> CharacterSystem::ReadLocalSave(const std::string&) {
-  // Save store: if (playerSave) return playerSave->GetDataFromLocal(key);
-  return std::nullopt;
+std::optional<std::string> CharacterSystem::ReadLocalSave(const std::string& key) {
+  PlayerSave* save = Corvel::Get().playerSave.Get();
+  if (!save) return std::nullopt;
+  return save->GetDataFromLocal(key);
 }
 
-void CharacterSystem::StoreOnHost(const std::string&) {
-  // Save store: if (playerSave) playerSave->SaveToServer(text);
+void CharacterSystem::StoreOnHost(const std::string& text) {
+  PlayerSave* save = Corvel::Get().playerSave.Get();
+  if (!save) return;
+  if (const std::string why = save->SaveToServer(text, *this); !why.empty()) RefuseClaim("CmdSaveCharacterData", why);
 }
 
-std::optional<std::string> CharacterSystem::ReadHostSave(const std::string&) {
-  // Save store: if (playerSave) return playerSave->GetDataFromServer(key); no store, no answer.
-  return std::nullopt;
+std::optional<std::string> CharacterSystem::ReadHostSave(const std::string& key) {
+  PlayerSave* save = Corvel::Get().playerSave.Get();
+  if (!save) return std::nullopt;
+  std::string text = save->GetDataFromServer(key);
+  // The owner is about to take this state; the server's copy takes it first, so that the jump to
+  // the saved place and the saved items are not refused as the owner's claims.
+  if (const std::optional<Vector3> at = save->ApplyOnServer(text, *this)) Place(*at);
+  return text;
 }
 
-void CharacterSystem::ApplySaveData(const std::string&) {
-  // Save store: if (playerSave) playerSave->ReceiveDataAndApply(text, *this);
+void CharacterSystem::ApplySaveData(const std::string& text) {
+  if (PlayerSave* save = Corvel::Get().playerSave.Get()) save->ReceiveDataAndApply(text, *this);
 }
 
 void CharacterSystem::DeleteSave() {
-  // Save store: if (playerSave) playerSave->DeleteSave(UserID, CharacterKey, UserName);
+  if (PlayerSave* save = Corvel::Get().playerSave.Get()) save->DeleteSave(UserID.Get(), CharacterKey.Get(), UserName.Get());
 }
 
 }  // namespace corvel

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/NetworkManager.h"
 #include "game/core/Corvel.h"
+#include "game/persistence/PlayerSave.h"
 #include "game/core/GameManager.h"
 
 namespace corvel {
@@ -49,8 +50,7 @@ CreateResult CharacterManager::SaveNewCharacter(const std::string& characterName
   const Corvel& corvel = Corvel::Get();
   if (characterName.empty() || !corvel.gameManager || !corvel.playerSave) return {};
   characterCreate.PlayerName = characterName;
-  // The save store creates the character and answers with its key; arrives with the save store.
-  return {};
+  return corvel.playerSave->CreateCharacter(characterCreate);
 }
 
 void CharacterManager::SetupCharacter(const CharacterSaveData& character) {
@@ -60,9 +60,8 @@ void CharacterManager::SetupCharacter(const CharacterSaveData& character) {
 
 void CharacterManager::SetCharacter() { ApplySelected(true); }
 
-void CharacterManager::RemoveCharacter([[maybe_unused]] const CharacterSaveData& character) {
-  if (!Corvel::Get().playerSave) return;
-  // The save store deletes the character; arrives with the save store.
+void CharacterManager::RemoveCharacter(const CharacterSaveData& character) {
+  if (PlayerSave* save = Corvel::Get().playerSave.Get()) save->RemoveCharacter(character);
 }
 
 void CharacterManager::ApplySelected(bool log) {

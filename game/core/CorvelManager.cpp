@@ -11,6 +11,7 @@
 #include "game/items/ItemManager.h"
 #include "game/match/GameNetwork.h"
 #include "game/match/PlayerManager.h"
+#include "game/persistence/PlayerSave.h"
 #include "game/ui/PlayerHUDCanvas.h"
 
 namespace corvel {
@@ -24,13 +25,14 @@ void CorvelManager::Awake() {
   Corvel& corvel = Corvel::Get();
   // Lookup order: GameNetwork, GameManager, CharacterManager, ItemManager, ItemCrafterManager,
   // PlayerManager, PlayerSave, LevelManager, AIManager, PlayerHUDCanvas, DedicatedManager.
-  // ItemCrafterManager, PlayerSave and DedicatedManager join here as their classes are written;
+  // ItemCrafterManager and DedicatedManager join here as their classes are written;
   // their slots stay empty until then.
   corvel.gameNetwork = world().FindObjectOfType<GameNetwork>();
   corvel.gameManager = world().FindObjectOfType<GameManager>();
   corvel.characterManager = world().FindObjectOfType<CharacterManager>();
   corvel.itemManager = world().FindObjectOfType<ItemManager>();
   corvel.playerManager = world().FindObjectOfType<PlayerManager>();
+  corvel.playerSave = world().FindObjectOfType<PlayerSave>();
   corvel.levelManager = world().FindObjectOfType<LevelManager>();
   corvel.aiManager = world().FindObjectOfType<AIManager>();
   corvel.Hud = world().FindObjectOfType<PlayerHUDCanvas>();

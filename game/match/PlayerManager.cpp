@@ -131,11 +131,15 @@ void PlayerManager::WhileDead(float now) {
   }
 }
 
-bool PlayerManager::HasSaveStore() const { return false; }
+bool PlayerManager::HasSaveStore() const { return static_cast<bool>(Corvel::Get().playerSave); }
 
-void PlayerManager::LoadCharacterData(CharacterSystem&, bool) {}
+void PlayerManager::LoadCharacterData(CharacterSystem& character, bool saveToServer) {
+  character.LoadCharacterData(saveToServer);
+}
 
-void PlayerManager::SaveCharacterData(CharacterSystem&, bool) {}
+void PlayerManager::SaveCharacterData(CharacterSystem& character, bool saveToServer) {
+  character.SaveCharacterData(saveToServer);
+}
 
 void PlayerManager::Reset() {
   spectreMode = false;

@@ -67,8 +67,7 @@ public:
                                 const std::string& characterKey, int characterIndex, uint8_t team, int spawner);
 
 protected:
-  // The save store answers these when it lands; until then there is none, and the character is
-  // neither loaded nor saved.
+  // Whether the player-save service exists; without it the character is neither loaded nor saved.
   virtual bool HasSaveStore() const;
   virtual void LoadCharacterData(CharacterSystem& character, bool saveToServer);
   virtual void SaveCharacterData(CharacterSystem& character, bool saveToServer);

@@ -397,6 +397,13 @@ std::vector<RogueCase> MakeCases() {
          own.CmdSaveCharacterData(Str(kRogueUserID, "^", kHuge));
          own.CmdGetSaveData(Str(kRogueUserID, "_", kHuge));
        })}},
+      {"SavesItemsItNeverGotAndLoadsThemBack", S::Playing,
+       {WithCharacters([](RogueClient&, CharacterSystem& own, CharacterSystem&) {
+         own.CmdSaveCharacterData(Str(own.UserID.Get(), "^", own.UserName.Get(), "^CV0,CV0,|1,1,|30,30,|-1,-1,^^0^",
+                                      kFarAway.x, ",", kFarAway.y, ",", kFarAway.z, "^level^255^255^255^",
+                                      own.CharacterKey.Get()));
+         own.CmdGetSaveData(own.StoredDataKey());
+       })}},
       // ---- needs, pills, heals and the upper body's pitch ----
       // The rogue starts with bandages: every claim here is more than a bandage gives (and a
       // bandage gives no pill, food or water), so nothing is spent and nothing rises.

@@ -225,13 +225,16 @@ TEST_F(PreferenceStoreTest, BatchIsOneTransaction) {
   auto other = PreferenceStore::Open(path);  // a second connection sees only committed state
   ASSERT_TRUE(store->IsPersistent() && other->IsPersistent());
   store->SetInt("kept", 1);
+  const uint64_t commits = store->Commits();
 
   store->Batch([&] {
     store->SetInt("a", 1);
     store->SetString("b", "two");
     EXPECT_EQ(store->GetInt("a"), 1);  // a batch reads its own writes
     EXPECT_FALSE(other->HasKey("a"));
+    EXPECT_EQ(store->Commits(), commits);
   });
+  EXPECT_EQ(store->Commits(), commits + 1);
   EXPECT_EQ(other->GetInt("a"), 1);
   EXPECT_EQ(other->GetString("b"), "two");
 

@@ -10,7 +10,6 @@
 #include "game/items/DamageBase.h"
 #include "game/items/DoorFrame.h"
 #include "game/items/DoorOpener.h"
-#include "game/items/DoorSwing.h"
 #include "game/items/Explosion.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSItemPlacing.h"
@@ -54,7 +53,6 @@ void RegisterItemComponents(ComponentRegistry& registry) {
   registry.Register<DamageBase>();
   registry.Register<DoorFrame>();
   registry.Register<DoorOpener>();
-  registry.Register<DoorSwing>();
   registry.Register<Explosion>();
   registry.Register<FPSItemEquipment>();
   registry.Register<FPSItemPlacing>();

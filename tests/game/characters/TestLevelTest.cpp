@@ -30,6 +30,7 @@
 #include "game/characters/PlayerView.h"
 #include "game/core/CharacterManager.h"
 #include "game/core/GameManager.h"
+#include "game/items/DoorFrame.h"
 #include "game/items/FPSRayActive.h"
 #include "game/items/HitMark.h"
 #include "game/items/ItemSticker.h"
@@ -391,6 +392,37 @@ TEST_F(TestLevelTest, RidesTheMovingPlatformThereAndBack) {
     EXPECT_TRUE(survivor->Motor->IsGrounded()) << "after " << second << " s";
   }
   EXPECT_GT(std::fabs(farthest), 2.0f) << "the platform did carry it a good way";
+}
+
+TEST_F(TestLevelTest, TheDoorSwingsOpenOnItsHingeAndShutAgainWithItsColliderAlong) {
+  DoorFrame* door = nullptr;
+  Transform* hinge = nullptr;
+  Transform* leaf = nullptr;
+  {
+    World::Scope scope(Host());
+    door = Host().FindObjectOfType<DoorFrame>();
+    ASSERT_NE(door, nullptr);
+    hinge = door->transform().Find("Hinge");
+    leaf = door->transform().Find("Hinge/Leaf");
+    ASSERT_TRUE(hinge && leaf);
+  }
+  const Quaternion shut = hinge->LocalRotation();
+  const Vector3 closedLeaf = leaf->Position();
+  auto toggle = [&] {
+    World::Scope scope(Host());
+    door->Access();
+  };
+  toggle();
+  Stand(0.2f);
+  const float halfway = hinge->LocalEulerAngles().y;
+  Stand(0.5f);
+  EXPECT_NEAR(Quaternion::Angle(hinge->LocalRotation(), shut * Quaternion::Euler({0, -95, 0})), 0, 0.5f) << "open";
+  EXPECT_GT(Quaternion::Angle(hinge->LocalRotation(), Quaternion::Euler({0, halfway, 0})), 20) << "it swung, not jumped";
+  EXPECT_GT(Vector3::Distance(leaf->Position(), closedLeaf), 0.5f) << "the leaf and its collider went along";
+  toggle();
+  Stand(0.7f);
+  EXPECT_NEAR(Quaternion::Angle(hinge->LocalRotation(), shut), 0, 1e-3f) << "shut again";
+  EXPECT_EQ(Warnings(), 0);
 }
 
 TEST_F(TestLevelTest, ClimbsTheLadderOntoTheWall) {

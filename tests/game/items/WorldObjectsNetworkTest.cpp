@@ -63,7 +63,6 @@ void AddWorldObjects(ItemSession& session) {
         {"name": "Open", "clip": {"name": "open", "length": 1, "loop": true},
          "transitions": [{"to": "Closed", "conditions": [{"parameter": "IsOpen", "mode": "False"}]}]}]}]}],
     "children": [
-      {"name": "Leaf", "components": [{"type": "DoorSwing"}]},
       {"name": "Handle", "position": [0, 1, 0], "components": [{"type": "DoorOpener"},
         {"type": "BoxCollider", "isTrigger": true, "size": [0.3, 0.3, 0.3]}]}]})";
 }

@@ -18,7 +18,6 @@
 #include "game/items/CharacterInventory.h"
 #include "game/items/DoorFrame.h"
 #include "game/items/DoorOpener.h"
-#include "game/items/DoorSwing.h"
 #include "game/items/ItemManager.h"
 #include "game/items/ItemShop.h"
 #include "game/items/ItemStocker.h"
@@ -122,7 +121,7 @@ TEST_F(WorldObjectsTest, ATriggerKeepsItsUserWhileItStaysWithinTheLimitAndLetsGo
   }
 }
 
-TEST_F(WorldObjectsTest, ADoorTogglesWithItsKeyAtMostOncePerCooldownAndItsLeafSwings) {
+TEST_F(WorldObjectsTest, ADoorTogglesWithItsKeyAtMostOncePerCooldown) {
   GameObject* go = At("Door", {});
   auto* animator = go->AddComponent<Animator>();
   AnimatorController controller;
@@ -130,8 +129,6 @@ TEST_F(WorldObjectsTest, ADoorTogglesWithItsKeyAtMostOncePerCooldownAndItsLeafSw
   animator->SetController(controller);
   auto* door = go->AddComponent<DoorFrame>();
   door->DoorKey = "red";
-  GameObject* leaf = world.CreateGameObject("Leaf", &go->transform());
-  auto* swing = leaf->AddComponent<DoorSwing>();
   GameObject* handle = world.CreateGameObject("Handle", &go->transform());
   auto* opener = handle->AddComponent<DoorOpener>();
   Frames(1);
@@ -157,11 +154,6 @@ TEST_F(WorldObjectsTest, ADoorTogglesWithItsKeyAtMostOncePerCooldownAndItsLeafSw
     EXPECT_EQ(door->IsOpen.Get(), u.open);
     EXPECT_EQ(animator->GetBool("IsOpen"), u.open);
   }
-  Frames(60);
-  EXPECT_NEAR(swing->Angle(), swing->OpenAngle, 1e-3);
-  door->AccessDoor("red");
-  Frames(60);
-  EXPECT_NEAR(swing->Angle(), 0, 1e-3);
 }
 
 TEST_F(WorldObjectsTest, ALinkItemOpensItsPageOnlyThroughTheProgramsOpenerAndIsTaken) {

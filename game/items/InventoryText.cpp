@@ -4,28 +4,16 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/core/TextSplit.h"
+
 namespace corvel::inventory_text {
 
 namespace {
 
-// Splits at `separator`; "a,b," gives {"a", "b", ""}.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
 
 // The elements of one list: the empty tail after the last "," is no element.
 std::vector<std::string_view> Elements(std::string_view list) {
-  std::vector<std::string_view> elements = Split(list, ',');
+  std::vector<std::string_view> elements = SplitText(list, ',');
   if (!elements.empty() && elements.back().empty()) elements.pop_back();
   return elements;
 }
@@ -94,7 +82,7 @@ std::string FormatItems(const std::vector<ItemEntry>& entries) {
 ParsedItems ParseItems(std::string_view text, bool withShortcuts) {
   ParsedItems result;
   Warnings warnings(result.warnings);
-  const std::vector<std::string_view> parts = Split(text, '|');
+  const std::vector<std::string_view> parts = SplitText(text, '|');
   const size_t needed = withShortcuts ? 4 : 3;
   if (parts.size() < needed) {
     warnings.Add("item text has " + std::to_string(parts.size()) + " parts, needs " + std::to_string(needed) +

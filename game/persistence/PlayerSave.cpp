@@ -7,6 +7,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/TextSplit.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkConnection.h"
 #include "engine/net/NetworkIdentity.h"
@@ -112,7 +113,7 @@ bool PlayerSave::PlayersRegister(const std::string& uid) {
   PreferenceStore* store = Store();
   if (!store) return false;
   const std::string players = store->GetString(kPlayersKey);
-  for (std::string_view entry : save_text::Split(players, ','))
+  for (std::string_view entry : SplitText(players, ','))
     if (entry == uid) return false;
   store->SetString(kPlayersKey, players + uid + ",");
   return true;
@@ -161,7 +162,7 @@ void PlayerSave::RemoveCharacter(const CharacterSaveData& character) {
   store->Batch([&] {
     const std::string old = store->GetString(kCharactersKey);
     std::string list;
-    for (std::string_view key : save_text::Split(old, ','))
+    for (std::string_view key : SplitText(old, ','))
       if (!key.empty() && key != character.CharacterKey) list += Str(",", key);
     store->SetString(kCharactersKey, list);
     store->DeleteKey(kCharacterPrefix + character.CharacterKey);
@@ -182,7 +183,7 @@ std::vector<CharacterSaveData> PlayerSave::LoadAllCharacters() {
   const PreferenceStore* store = Store();
   if (!store) return out;
   const std::string list = store->GetString(kCharactersKey);
-  for (std::string_view key : save_text::Split(list, ',')) {
+  for (std::string_view key : SplitText(list, ',')) {
     if (key.empty()) continue;
     CharacterSaveData c = LoadCharacter(std::string(key));
     if (!c.PlayerName.empty()) out.push_back(std::move(c));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextSplit.h"
 #include "game/items/InventoryText.h"
 
 namespace corvel::save_text {
@@ -43,19 +44,6 @@ bool ReadFloats(const std::vector<std::string_view>& parts, float* out, size_t c
 
 }  // namespace
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
 
 std::string FormatFloat(float value) {
   if (!std::isfinite(value)) value = 0;
@@ -106,7 +94,7 @@ std::string FormatTransfer(const PlayerSaveData& d) {
 
 ParsedTransfer ParseTransfer(std::string_view text) {
   ParsedTransfer out;
-  const std::vector<std::string_view> f = Split(text, kFieldSeparator);
+  const std::vector<std::string_view> f = SplitText(text, kFieldSeparator);
   if (f.size() < kFieldCount) {
     out.warnings.push_back(Str("a save text of ", f.size(), " fields, not ", kFieldCount, "; not used"));
     return out;
@@ -148,7 +136,7 @@ ParsedTransfer ParseTransfer(std::string_view text) {
 
 ParsedPosition ParsePosition(std::string_view text) {
   ParsedPosition out;
-  const std::vector<std::string_view> parts = Split(text, ',');
+  const std::vector<std::string_view> parts = SplitText(text, ',');
   if (parts.size() < 3) return out;
   float xyz[3];
   out.usable = true;
@@ -179,10 +167,10 @@ PlacedTexts FormatPlaced(const std::vector<PlacedObject>& objects) {
 
 ParsedPlaced ParsePlaced(const PlacedTexts& texts) {
   ParsedPlaced out;
-  const std::vector<std::string_view> ids = Split(texts.ids, ',');
-  const std::vector<std::string_view> uids = Split(texts.uids, ',');
-  const std::vector<std::string_view> positions = Split(texts.positions, '|');
-  const std::vector<std::string_view> rotations = Split(texts.rotations, '|');
+  const std::vector<std::string_view> ids = SplitText(texts.ids, ',');
+  const std::vector<std::string_view> uids = SplitText(texts.uids, ',');
+  const std::vector<std::string_view> positions = SplitText(texts.positions, '|');
+  const std::vector<std::string_view> rotations = SplitText(texts.rotations, '|');
   size_t dropped = 0;
   for (size_t i = 0; i < ids.size(); ++i) {
     if (ids[i].empty()) continue;
@@ -198,7 +186,7 @@ ParsedPlaced ParsePlaced(const PlacedTexts& texts) {
     PlacedObject o;
     o.id = ids[i];
     o.uid = i < uids.size() ? std::string(uids[i]) : std::string();
-    const std::vector<std::string_view> p = Split(positions[i], ',');
+    const std::vector<std::string_view> p = SplitText(positions[i], ',');
     if (p.size() >= 3) {
       float xyz[3];
       if (!ReadFloats(p, xyz, 3))
@@ -208,7 +196,7 @@ ParsedPlaced ParsePlaced(const PlacedTexts& texts) {
       Warn(out.warnings, dropped,
            Str("object ", i, " position '", Excerpt(positions[i]), "' is no x,y,z; at the origin"));
     }
-    const std::vector<std::string_view> r = Split(rotations[i], ',');
+    const std::vector<std::string_view> r = SplitText(rotations[i], ',');
     if (r.size() >= 4) {
       float xyzw[4];
       if (!ReadFloats(r, xyzw, 4))

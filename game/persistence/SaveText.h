@@ -89,7 +89,5 @@ struct ParsedPlaced {
 // four none.
 ParsedPlaced ParsePlaced(const PlacedTexts& texts);
 
-// Splits at `separator`, keeping empty parts ("a,," gives "a", "", "").
-std::vector<std::string_view> Split(std::string_view text, char separator);
 
 }  // namespace corvel::save_text

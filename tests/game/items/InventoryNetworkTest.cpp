@@ -14,18 +14,8 @@
 namespace corvel::test {
 namespace {
 
-class InventoryNetworkTest : public ::testing::TestWithParam<Wire> {
+class InventoryNetworkTest : public TwoHeroesTest {
 protected:
-  InventoryNetworkTest() : s(GetParam(), true) {}
-
-  void SetUp() override {
-    s.Start(2);
-    alice = s.Spawn("templates/test/hero.json", 0, {0, 0, 0});
-    bob = s.Spawn("templates/test/hero.json", 1, {2, 0, 0});
-  }
-  Peer& host() { return s.net.Host(); }
-  Peer& client(size_t i) { return s.net.Client(i); }
-  CharacterInventory& Inv(Peer& p, const CharacterSystem& c) { return *ItemSession::InventoryOn(p, c); }
   int WorldItems(Peer& p, const std::string& key, int quantity, int numtag = -1) {
     int n = 0;
     for (ItemData* d : p.world->FindObjectsOfType<ItemData>())
@@ -38,10 +28,6 @@ protected:
     ItemSession::In(host(), [&] { item->Pickup(&to.gameObject()); });
   }
   bool Settle(const std::function<bool()>& done, int frames = 240) { return s.net.Until(done, frames); }
-
-  ItemSession s;
-  CharacterSystem* alice = nullptr;
-  CharacterSystem* bob = nullptr;
 };
 
 TEST_P(InventoryNetworkTest, GivenItemsEquippedOnAClientShowOnEveryOtherPeerAndALateJoiner) {

@@ -264,4 +264,23 @@ inline std::string ModelOn(const ItemSticker& sticker) {
   return t.ChildCount() == 0 ? std::string() : t.GetChild(0)->gameObject().Name();
 }
 
+// Alice on the first client and Bob on the second, two metres apart, over the test's wire.
+class TwoHeroesTest : public ::testing::TestWithParam<Wire> {
+protected:
+  TwoHeroesTest() : s(GetParam(), true) {}
+
+  void SetUp() override {
+    s.Start(2);
+    alice = s.Spawn("templates/test/hero.json", 0, {0, 0, 0});
+    bob = s.Spawn("templates/test/hero.json", 1, {2, 0, 0});
+  }
+  Peer& host() { return s.net.Host(); }
+  Peer& client(size_t i) { return s.net.Client(i); }
+  CharacterInventory& Inv(Peer& p, const CharacterSystem& c) { return *ItemSession::InventoryOn(p, c); }
+
+  ItemSession s;
+  CharacterSystem* alice = nullptr;
+  CharacterSystem* bob = nullptr;
+};
+
 }  // namespace corvel::test

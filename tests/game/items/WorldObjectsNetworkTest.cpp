@@ -67,18 +67,9 @@ void AddWorldObjects(ItemSession& session) {
         {"type": "BoxCollider", "isTrigger": true, "size": [0.3, 0.3, 0.3]}]}]})";
 }
 
-class WorldObjectsNetworkTest : public ::testing::TestWithParam<Wire> {
+class WorldObjectsNetworkTest : public TwoHeroesTest {
 protected:
-  WorldObjectsNetworkTest() : s(GetParam(), true) { AddWorldObjects(s); }
-
-  void SetUp() override {
-    s.Start(2);
-    alice = s.Spawn("templates/test/hero.json", 0, {0, 0, 0});
-    bob = s.Spawn("templates/test/hero.json", 1, {2, 0, 0});
-  }
-  Peer& host() { return s.net.Host(); }
-  Peer& client(size_t i) { return s.net.Client(i); }
-  CharacterInventory& Inv(Peer& p, const CharacterSystem& c) { return *ItemSession::InventoryOn(p, c); }
+  WorldObjectsNetworkTest() { AddWorldObjects(s); }
   CharacterSystem& Own(const CharacterSystem& c, size_t i) { return *ItemSession::On<CharacterSystem>(client(i), c.netId()); }
   bool Settle(const std::function<bool()>& done, int frames = 240) { return s.net.Until(done, frames); }
   static Vector3 Eye(const CharacterSystem& c) { return c.transform().Position() + Vector3(0, 1.6f, 0); }
@@ -124,10 +115,6 @@ protected:
     }
     s.net.Frames(60);
   }
-
-  ItemSession s;
-  CharacterSystem* alice = nullptr;
-  CharacterSystem* bob = nullptr;
 };
 
 TEST_P(WorldObjectsNetworkTest, LookingMarksTheBoxAndTheItemBehindItAndOnePressTakesTheItemAndOpensTheBox) {

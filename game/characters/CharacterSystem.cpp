@@ -868,12 +868,7 @@ bool CharacterSystem::ObjectRequestAllowed(const char* command, const ItemData* 
 GameObject* CharacterSystem::SpawnObject(const GameObject& prototype, const Vector3& position,
                                          const Quaternion& rotation) {
   if (GameNetwork* session = GameNetwork::Get()) return session->RequestSpawnObject(prototype, position, rotation);
-  GameObject* object = world().Instantiate(prototype, position, rotation);
-  if (object && !net::NetworkSystem::Of(world()).Server().Spawn(object)) {
-    world().Destroy(object);
-    return nullptr;
-  }
-  return object;
+  return ItemData::SpawnCopy(world(), prototype, position, rotation);
 }
 
 void CharacterSystem::CmdRequestSpawnObject(Vector3 position, Quaternion rotation, std::string itemID,

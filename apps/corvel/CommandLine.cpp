@@ -86,6 +86,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
       ->check(Between(1, 16384));
   app.add_option("--frame-time", out.frameTime, "Fixed frame time in seconds, run as fast as possible (scripted runs)")
       ->check(Between(0.0001, 1.0));
+  app.add_option("--report", out.report,
+                 "Headless: write the run's measurements (frame costs, characters alive, kills, network traffic) "
+                 "to this JSON file when it ends")
+      ->needs(headless);
   app.add_option("--seed", out.seed, "Seed of the gameplay random generator (0: random)");
 
   SessionOptions& session = out.session;
@@ -106,6 +110,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--password", session.password, "Password of a private room (hosting or joining)");
   app.add_option("--view", session.view, "The own character's first view: first, third or free")
       ->check(CLI::IsMember({"first", "third", "free"}));
+  app.add_flag("--wander", session.wander,
+               "The own character walks about by itself, turning every few seconds (load runs)");
   app.add_flag("--log-overlay", out.logOverlay, "Draw the development log over the game")->excludes(headless);
   app.add_flag("--menu", out.menu, "Windowed: start at the title and menu instead of a single-player match")
       ->excludes(headless);

@@ -29,6 +29,8 @@ struct SessionOptions {
   std::optional<unsigned long long> joinRoom;
   // The own character's first view: first, third or free; empty: the character's own.
   std::string view;
+  // The own character walks about by itself (load runs).
+  bool wander = false;
 
   bool Any() const { return host || !join.empty() || online; }
 };
@@ -59,6 +61,8 @@ struct CommandLine {
   std::string language;
   // Where the last frame goes as a PNG before the program quits; empty: nowhere.
   std::string screenshot;
+  // Headless: where the run's measurements go when it ends (JSON).
+  std::string report;
   // The screenshot has the interface pass too (labels, overlays), as the window showed it.
   bool screenshotInterface = false;
   std::optional<CameraPlacement> cameraAt;

@@ -5,6 +5,8 @@
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/math/Quaternion.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/OrbitCamera.h"
@@ -211,6 +213,7 @@ void SessionDriver::InLevel(GameNetwork& session) {
   CharacterSystem* own = players ? players->PlayingCharacter.Get() : nullptr;
   if (playing_) {
     if (own && options.view == "free" && !freeViewAimed_) freeViewAimed_ = AimFreeView(*own);
+    if (own && options.wander) Wander(*own);
     // Kept for the last line of the run: what this player saw of everybody's names and scores.
     if (NetworkGameplayManager* gameplay = Corvel::Get().NetworkGameplay.Get(); gameplay && gameplay->playersManager)
       if (const std::string& list = gameplay->playersManager->PlayersData.Get(); list != lastPlayerList_)
@@ -226,6 +229,25 @@ void SessionDriver::InLevel(GameNetwork& session) {
   if (options.view == "free") freeViewAimed_ = AimFreeView(*own);
   LogInfo(Str("Playing in ", world().Scenes().ActiveSceneName(), " as ", own->UserName.Get(), " (net id ",
               own->NetID.Get(), ")"));
+}
+
+void SessionDriver::Wander(const CharacterSystem& own) {
+  constexpr float kTurnSeconds = 3;
+  constexpr float kRange = 25;  // metres from where it started
+  const float now = world().Time().Time();
+  if (!wanderInput_) {
+    wanderInput_ = &InputSystem::Of(world()).AddSource(std::make_unique<ScriptedInputSource>());
+    wanderHome_ = own.transform().Position();
+  }
+  if (now < nextTurn_) return;
+  nextTurn_ = now + kTurnSeconds;
+  Random& random = world().Rand();
+  Vector3 way{random.Range(-1.0f, 1.0f), 0, random.Range(-1.0f, 1.0f)};
+  const Vector3 home = wanderHome_ - own.transform().Position();
+  // The axes are the character's own: a way home in the world turns into its frame.
+  if (Vector3{home.x, 0, home.z}.Magnitude() > kRange) way = Quaternion::Inverse(own.transform().Rotation()) * home;
+  way = Vector3{way.x, 0, way.z}.Normalized();
+  wanderInput_->SetAxis(0, "Horizontal", way.x).SetAxis(0, "Vertical", way.z);
 }
 
 bool SessionDriver::AimFreeView(CharacterSystem& own) {

@@ -8,11 +8,13 @@
 
 #include "apps/corvel/CommandLine.h"
 #include "engine/core/Component.h"
+#include "engine/math/Vector3.h"
 
 namespace corvel {
 
 class CharacterSystem;
 class GameNetwork;
+class ScriptedInputSource;
 
 class SessionDriver : public Component {
 public:
@@ -43,6 +45,9 @@ private:
   void RequireMatchMaker(GameNetwork& session);
   // Behind the own character, looking down on it; false while its free camera does not exist yet.
   bool AimFreeView(CharacterSystem& own);
+  // --wander: a new walking direction every few seconds, drawn from the world's random, and
+  // back towards the start once it strays too far.
+  void Wander(const CharacterSystem& own);
   void Finish(int code, const std::string& why);
 
   Stage stage_ = Stage::WaitingForMenu;
@@ -55,6 +60,9 @@ private:
   int listAnswersSeen_ = 0;
   bool passwordGiven_ = false;
   std::string lastPlayerList_;
+  ScriptedInputSource* wanderInput_ = nullptr;
+  float nextTurn_ = 0;
+  Vector3 wanderHome_;
 };
 
 }  // namespace corvel

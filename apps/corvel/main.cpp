@@ -12,6 +12,7 @@
 #include "apps/corvel/CommandLine.h"
 #include "apps/corvel/DebugCamera.h"
 #include "apps/corvel/KeyPresses.h"
+#include "apps/corvel/MatchReport.h"
 #include "apps/corvel/SessionDriver.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainLoop.h"
@@ -174,7 +175,17 @@ int main(int argc, char** argv) {
         [](Scene& scene, LoadSceneMode) { LogInfo(Str("Scene loaded: ", scene.Name())); });
     if (!world.Scenes().LoadScene(cli.scene)) return 1;
   }
-  int code = windowLoop ? windowLoop->Run(loop) : MainLoop::Run(world, loop);
+  MatchReport report;
+  int code = windowLoop ? windowLoop->Run(loop) : MainLoop::Run(world, loop, cli.report.empty() ? nullptr : &report);
+  if (!cli.report.empty()) {
+    std::string error;
+    if (report.Write(world, cli.report, error)) {
+      LogInfo("Match report written to " + cli.report);
+    } else {
+      LogError(Str("Cannot write the match report to ", cli.report, ": ", error));
+      if (code == 0) code = 1;
+    }
+  }
   // Stopped by --seconds or --frames (not a quit, not a signal): a session still waiting for an
   // answer has failed.
   if (code == 0 && driver && !MainLoop::StopRequested()) {

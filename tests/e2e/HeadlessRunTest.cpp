@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -83,6 +86,31 @@ TEST_F(HeadlessRunTest, FrameLimitAndBadFlags) {
   ProgramRun unknownScene = Corvel("--headless --frames 1 --scene nowhere --data-dir " + dataDir);
   EXPECT_NE(unknownScene.exitCode, 0);
   EXPECT_NE(unknownScene.output.find("Scene 'nowhere' couldn't be loaded"), std::string::npos) << unknownScene.output;
+}
+
+TEST_F(HeadlessRunTest, AHostedMatchWritesItsReportAndAReportThatCannotBeWrittenFailsTheRun) {
+  const std::string path = dataDir + "/report.json";
+  const ProgramRun run =
+      Corvel("--headless --host --level 3 --port 0 --frame-time 0.05 --seconds 3 --report " + path + " --data-dir " + dataDir);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "Match report written to " + path), 1) << run.output;
+  std::ifstream in(path);
+  const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(report.is_discarded());
+  EXPECT_EQ(report["role"], "server");
+  EXPECT_EQ(report["frames"], 60);
+  EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3, 1e-3);
+  for (const char* part : {"mean", "p50", "p99", "max"}) EXPECT_GE(report["frameMs"][part].get<double>(), 0) << part;
+  ASSERT_FALSE(report["charactersAlive"].empty());
+  EXPECT_EQ(report["charactersAlive"].back()["alive"], 1) << "the host's own character";
+  EXPECT_EQ(report["kills"], 0);
+  EXPECT_TRUE(report["connections"].empty()) << "nobody joined";
+
+  const ProgramRun bad = Corvel("--headless --host --level 3 --port 0 --frame-time 0.05 --seconds 1 --report " + dataDir +
+                                "/missing/report.json --data-dir " + dataDir);
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(Count(bad.output, "Cannot write the match report to " + dataDir + "/missing/report.json"), 1) << bad.output;
+  EXPECT_NE(Corvel("--report " + path + " --frames 1 --data-dir " + dataDir).exitCode, 0) << "headless only";
 }
 
 TEST_F(HeadlessRunTest, SessionFlagsThatCannotWorkAreRefusedWithTheReason) {

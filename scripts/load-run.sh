@@ -32,6 +32,7 @@ pace=()
 host_seconds="$seconds"
 [[ "$clients" -gt 0 ]] && host_seconds="$(awk -v s="$seconds" 'BEGIN { print s + 5 }')"
 "$corvel" --headless --host --level "$level" --port 0 --bots "$bots" --players $((clients + 1)) "${pace[@]}" \
+  --max-players $((clients + 1 > 8 ? clients + 1 : 8)) --connections-per-address $((clients + 1 > 8 ? clients + 1 : 8)) \
   --seconds "$host_seconds" --report "$work/host.json" --data-dir "$work/host" >"$work/host.log" 2>&1 &
 host_pid=$!
 pids+=("$host_pid")
@@ -48,6 +49,7 @@ for i in $(seq "$clients"); do
     --seconds "$(awk -v s="$host_seconds" 'BEGIN { print s + 5 }')" --report "$work/client$i.json" \
     --data-dir "$work/client$i" --log-level warning >"$work/client$i.log" 2>&1 &
   pids+=("$!")
+  sleep 0.1  # players arrive one after another, not in one burst of handshakes
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done

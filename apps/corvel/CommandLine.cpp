@@ -101,6 +101,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--players", session.players, "Host: start once this many players (the host included) are ready")
       ->capture_default_str()
       ->check(Between(1, 64));
+  app.add_option("--max-players", session.maxPlayers, "Host: lobby places and connections held at once")
+      ->check(Between(1, 256))
+      ->needs(host);
+  app.add_option("--connections-per-address", session.connectionsPerAddress,
+                 "Host: connections one network address may hold at once (default 8)")
+      ->check(Between(1, 256))
+      ->needs(host);
   auto* join = app.add_option("--join", session.join, "Join the match hosted at HOST:PORT")->excludes(host);
   app.add_option("--name", session.name, "Player name");
   app.add_flag("--ready", session.ready, "Declare ready in the lobby once joined");

@@ -15,6 +15,10 @@ struct SessionOptions {
   int level = 0;
   std::optional<int> port;
   std::optional<int> bots;
+  // Host: lobby places and connections held at once; connections (and handshakes) one address may
+  // hold. Unset: the game's own settings.
+  std::optional<int> maxPlayers;
+  std::optional<int> connectionsPerAddress;
   // Host: lobby players (the host's own included) to wait for, all ready, before starting.
   int players = 1;
   std::string join;  // HOST:PORT

@@ -97,6 +97,11 @@ void SessionDriver::Begin(GameNetwork& session) {
     // The connection screen's first choice: the player may switch between first and third person.
     if (options.host) game->GameViewType = GameView::Both;
   }
+  if (options.maxPlayers) {
+    session.maxPlayers = *options.maxPlayers;
+    session.maxConnections = *options.maxPlayers;
+  }
+  if (options.connectionsPerAddress) session.connectionsPerAddress = *options.connectionsPerAddress;
   beganAt_ = world().Time().UnscaledTime();
   stage_ = Stage::Lobby;
   if (options.online) {

@@ -1,5 +1,7 @@
 #include "engine/net/NetworkManager.h"
 
+#include <algorithm>
+
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -35,6 +37,7 @@ void NetworkManager::Fields(FieldVisitor& v) {
   v("networkAddress", networkAddress);
   v("networkPort", networkPort);
   v("maxConnections", maxConnections);
+  v("connectionsPerAddress", connectionsPerAddress);
   v("onlineScene", onlineScene);
   v("offlineScene", offlineScene);
   v("playerPrefab", playerPrefab);
@@ -136,6 +139,8 @@ bool NetworkManager::StartServerSide(std::unique_ptr<Transport> transport) {
     std::string error;
     TransportLimits limits;
     limits.maxConnections = maxConnections;
+    limits.peersPerAddress = std::max(1, connectionsPerAddress);
+    limits.pendingHandshakesPerAddress = std::max(limits.pendingHandshakesPerAddress, connectionsPerAddress / 2);
     transport = Network().Factory().Listen(static_cast<uint16_t>(networkPort), DefaultChannels(), limits, error);
     if (!transport) {
       LogError(Str("Cannot host on port ", networkPort, ": ", error));

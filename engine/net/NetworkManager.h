@@ -23,6 +23,10 @@ public:
   std::string networkAddress = "127.0.0.1";
   int networkPort = 7777;
   int maxConnections = 16;
+  // Connections one network address may hold at once when hosting; its half-open handshakes may
+  // number half as many (at least 4). Many players behind one address (a load run, a LAN party
+  // behind one router) need more than the default.
+  int connectionsPerAddress = 8;
   // The scene every peer switches to when a session starts, and the one to go back to when it
   // ends; empty: stay where we are.
   std::string onlineScene;

@@ -131,6 +131,8 @@ TEST_F(HeadlessRunTest, SessionFlagsThatCannotWorkAreRefusedWithTheReason) {
       {"--frames 1 --host --level 3 --bots -2", "--bots: must be 0 or more"},
       {"--frames 1 --host --level -1", "--level: must be 0 or more"},
       {"--frames 1 --port 70000 --host --level 3", "--port: must be between 0 and 65535"},
+      {"--frames 1 --join 127.0.0.1:7777 --max-players 20", "--max-players requires --host"},
+      {"--frames 1 --host --level 3 --connections-per-address 0", "--connections-per-address: must be between 1 and 256"},
       // Known only once the game's data is loaded.
       {"--frames 100 --host --level 99", "There is no level 99: --level must be between 0 and "},
       {"--frames 100 --host --level 3 --bots 500", "--bots must be between 0 and "},

@@ -72,6 +72,9 @@ struct PhysicsSystem::Impl {
   // The check before every query walks all of these, so it walks flat arrays: a tree node per
   // entry would cost a cache miss per entry.
   std::vector<ColliderEntry> colliders;       // registered, packed in no particular order
+  std::vector<uint32_t> solidSlots, triggerSlots;  // see SortSlots
+  std::vector<Collider*> triggerColliders;
+  bool slotsChanged = true;
   std::map<uint64_t, size_t> colliderSlots;   // their places, by instance id (a stable order)
   std::map<uint64_t, Rigidbody*> bodies;
   std::map<uint64_t, std::unique_ptr<ObjectEntry>> objects;  // by key: the body's or collider's id
@@ -215,6 +218,7 @@ struct PhysicsSystem::Impl {
     ce.scale = scale;
     ce.center = c.ShapeCenter();
     ce.turn = c.ShapeRotation();
+    slotsChanged = slotsChanged || ce.trigger != c.isTrigger;
     ce.trigger = c.isTrigger;
     ce.built = true;
     return ce.shape.get();
@@ -382,6 +386,36 @@ struct PhysicsSystem::Impl {
     }
   }
 
+  // Marks a collider's owner for a rebuild when its shape, or the scale it was built for, changed
+  // since `seen`.
+  void CheckShape(ColliderEntry& ce, uint64_t seen) {
+    // An unchanged transform still has the scale the shape was built for.
+    const Vector3 scale = MayHaveMoved(*ce.transform, seen) ? ce.transform->LossyScale() : ce.scale;
+    if (ce.built && SameShape(ce, scale)) return;
+    dirty.insert(ce.owner);
+    const uint64_t owner = OwnerOf(*ce.collider);
+    if (owner != ce.owner) dirty.insert(owner);
+    ce.owner = owner;
+  }
+
+  // The colliders by what they were built as: the check before a move walks only the solid ones
+  // and the triggers' flags, kept apart so that it touches nothing else.
+  void SortSlots() {
+    if (!slotsChanged) return;
+    slotsChanged = false;
+    solidSlots.clear();
+    triggerSlots.clear();
+    triggerColliders.clear();
+    for (uint32_t slot = 0; slot < colliders.size(); ++slot) {
+      if (colliders[slot].trigger) {
+        triggerSlots.push_back(slot);
+        triggerColliders.push_back(colliders[slot].collider);
+      } else {
+        solidSlots.push_back(slot);
+      }
+    }
+  }
+
   // Hands one non-body object's pose to Bullet if code moved it since `seen`.
   void PushPose(ObjectEntry& e, uint64_t seen) {
     const bool moved = MayHaveMoved(*e.transform, seen);
@@ -415,19 +449,11 @@ struct PhysicsSystem::Impl {
       for (ObjectEntry* e : BodyList()) ApplySettings(*e, true);
     }
     // Shapes, layers and body settings changed by code rebuild their objects.
-    for (ColliderEntry& ce : colliders) {
+    SortSlots();
+    for (uint32_t slot : solidSlots) CheckShape(colliders[slot], seenTransformChanges);
+    for (size_t i = 0; i < triggerSlots.size(); ++i)
       // A trigger that is still one cannot stop a solid query.
-      if (!all && ce.trigger && ce.collider->isTrigger) continue;
-      // An unchanged transform still has the scale the shape was built for.
-      const uint64_t seen = ce.trigger ? seenByTriggers : seenTransformChanges;
-      const Vector3 scale = MayHaveMoved(*ce.transform, seen) ? ce.transform->LossyScale() : ce.scale;
-      if (!ce.built || !SameShape(ce, scale)) {
-        dirty.insert(ce.owner);
-        const uint64_t owner = OwnerOf(*ce.collider);
-        if (owner != ce.owner) dirty.insert(owner);
-        ce.owner = owner;
-      }
-    }
+      if (all || !triggerColliders[i]->isTrigger) CheckShape(colliders[triggerSlots[i]], seenByTriggers);
     for (ObjectEntry* e : ObjectList()) {
       if (!all && e->kind == Kind::Trigger) continue;
       if (e->source->Layer() != e->layer) dirty.insert(e->key);
@@ -575,6 +601,7 @@ void PhysicsSystem::Shutdown(World&) {
 void PhysicsSystem::Add(Collider& collider) {
   if (!impl_->colliderSlots.try_emplace(collider.InstanceId(), impl_->colliders.size()).second) return;
   Impl::ColliderEntry& entry = impl_->colliders.emplace_back();
+  impl_->slotsChanged = true;
   entry.id = collider.InstanceId();
   entry.collider = &collider;
   entry.transform = &collider.transform();
@@ -597,6 +624,7 @@ void PhysicsSystem::Remove(Collider& collider) {
     impl_->colliderSlots[colliders[slot].id] = slot;
   }
   colliders.pop_back();
+  impl_->slotsChanged = true;
   // Its object's entry must not reach the collider again.
   impl_->DropObject(collider.InstanceId());
 }

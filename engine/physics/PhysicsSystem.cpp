@@ -21,7 +21,7 @@
 #include "engine/physics/PhysicsEntries.h"
 #include "engine/physics/PhysicsQueries.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/TransformWatch.h"
+#include "engine/physics/TransformSync.h"
 
 namespace corvel {
 
@@ -57,6 +57,7 @@ struct PhysicsSystem::Impl {
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
     dynamics->getPairCache()->setOverlapFilterCallback(&filter);
     queries = std::make_unique<PhysicsQueries>(*dynamics);
+    poses = std::make_unique<TransformSync>(world, *dynamics);
   }
   ~Impl() { TearDownAll(); }
 
@@ -81,28 +82,15 @@ struct PhysicsSystem::Impl {
   // The same in the same order, and only the bodies; remade after a change.
   std::vector<ObjectEntry*> objectList, bodyList;
   bool objectsChanged = false;
-  // The world's transform change count at the end of the last check: what has not changed since
-  // is still as Bullet has it.
-  uint64_t seenTransformChanges = 0;
-  // The same at the end of the last full check: triggers are as Bullet has them as of then.
-  uint64_t seenByTriggers = 0;
-  // Triggers that moved since the last full check: listed, or (when the world could not tell)
-  // any of them.
-  std::vector<uint64_t> triggersMoved;
-  bool triggersBehind = false;
-  TransformWatch watch{world};
-  std::vector<ObjectEntry*> moved;
-  // Whether every pose Bullet was last given compares equal to itself (a NaN never does).
-  bool posesSettled = true;
   std::vector<float> scratchKey;  // reused by the check, so comparing keys allocates nothing
   std::set<uint64_t> dirty;
   bool rebuildAll = false;
   uint32_t settingsVersion = 0;
   Vector3 gravity{0, -9.81f, 0};
   std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
-  std::vector<std::pair<btVector3, btVector3>> disturbed;
   ContactReporter contacts;
   std::unique_ptr<PhysicsQueries> queries;
+  std::unique_ptr<TransformSync> poses;
 
   // --- structure -------------------------------------------------------------------------
 
@@ -115,7 +103,7 @@ struct PhysicsSystem::Impl {
         objectList.push_back(e.get());
         if (e->body) bodyList.push_back(e.get());
       }
-      watch.Follow(objectList);
+      poses->Follow(objectList);
     }
     return objectList;
   }
@@ -150,31 +138,8 @@ struct PhysicsSystem::Impl {
     return c.InstanceId();
   }
 
-  // Sleeping bodies near where something static vanished or moved must wake up to notice.
-  void Disturb(const btCollisionObject& object) {
-    btVector3 min, max;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
-    disturbed.emplace_back(min, max);
-  }
-
-  void WakeDisturbed() {
-    if (disturbed.empty()) return;
-    const btVector3 slack(0.05f, 0.05f, 0.05f);
-    for (ObjectEntry* e : BodyList()) {
-      if (e->kinematic || e->object->isActive()) continue;
-      btVector3 min, max;
-      e->object->getCollisionShape()->getAabb(e->object->getWorldTransform(), min, max);
-      for (const auto& [dmin, dmax] : disturbed)
-        if (TestAabbAgainstAabb2(min - slack, max + slack, dmin, dmax)) {
-          e->object->activate(true);
-          break;
-        }
-    }
-    disturbed.clear();
-  }
-
   void TearDown(ObjectEntry& e) {
-    if (e.kind != Kind::Body || e.kinematic) Disturb(*e.object);
+    if (e.kind != Kind::Body || e.kinematic) poses->Disturb(*e.object);
     if (auto* rb = btRigidBody::upcast(e.object.get()))
       dynamics->removeRigidBody(rb);
     else
@@ -186,14 +151,6 @@ struct PhysicsSystem::Impl {
     for (auto& [key, e] : objects) TearDown(*e);
     objects.clear();
     objectsChanged = true;
-  }
-
-  // The shape and the frame it sits in, for a collider in world space.
-  static btTransform ShapeFrame(const Collider& c) {
-    const Transform& t = c.transform();
-    if (dynamic_cast<const CharacterController*>(&c))
-      return ToBt(t.TransformPoint(c.ShapeCenter()), Quaternion::Identity());
-    return ToBt(t.TransformPoint(c.ShapeCenter()), t.Rotation() * c.ShapeRotation());
   }
 
   // Whether the shape and its place on the object are still what the entry was built from;
@@ -224,10 +181,6 @@ struct PhysicsSystem::Impl {
     return ce.shape.get();
   }
 
-  static btTransform BodyFrame(const Rigidbody& b) {
-    return ToBt(b.WorldCenterOfMass(), b.transform().Rotation());
-  }
-
   void Build(uint64_t key) {
     if (auto it = bodies.find(key); it != bodies.end()) {
       BuildBody(*it->second);
@@ -248,7 +201,7 @@ struct PhysicsSystem::Impl {
     }
     e->object = std::make_unique<btCollisionObject>();
     e->object->setCollisionShape(shape);
-    e->object->setWorldTransform(ShapeFrame(c));
+    e->object->setWorldTransform(TransformSync::ShapeFrame(c));
     int flags = e->object->getCollisionFlags();
     if (e->kind == Kind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (e->kind == Kind::Character || e->followsBody)
@@ -282,14 +235,14 @@ struct PhysicsSystem::Impl {
     e->bodyKey = e->key;
     e->body = &b;
     e->compound = std::make_unique<btCompoundShape>();
-    const btTransform frame = BodyFrame(b);
+    const btTransform frame = TransformSync::BodyFrame(b);
     const btTransform toBody = frame.inverse();
     for (auto& [id, slot] : colliderSlots) {
       ColliderEntry& ce = colliders[slot];
       if (ce.owner != e->key) continue;
       btCollisionShape* shape = ShapeOf(ce);
       if (!shape) continue;
-      e->compound->addChildShape(toBody * ShapeFrame(*ce.collider), shape);
+      e->compound->addChildShape(toBody * TransformSync::ShapeFrame(*ce.collider), shape);
       e->colliders.push_back(ce.collider);
     }
     e->mass = b.mass;
@@ -322,7 +275,7 @@ struct PhysicsSystem::Impl {
     b.body_ = rb.get();
     e->object = std::move(rb);
     ApplySettings(*e, true);
-    PushState(*e, true);
+    poses->PushBody(*e, true);
     AddObject(std::move(e));
   }
 
@@ -351,46 +304,11 @@ struct PhysicsSystem::Impl {
     rb->setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
   }
 
-  // Whether `t` may have changed since the last check. When nothing in the world has, no
-  // transform is read at all.
-  bool MayHaveMoved(const Transform& t) const { return MayHaveMoved(t, seenTransformChanges); }
-  bool MayHaveMoved(const Transform& t, uint64_t seen) const {
-    return world.TransformChanges() != seen && !t.UnchangedSince(seen);
-  }
-
-  // Hands code's changes of a body to Bullet; `all` on a fresh body.
-  void PushState(ObjectEntry& e, bool all) {
-    Rigidbody& b = *e.body;
-    auto* rb = static_cast<btRigidBody*>(e.object.get());
-    // An unchanged transform still has the pose last exchanged with Bullet.
-    const bool moved = all || MayHaveMoved(b.transform());
-    const Vector3 position = moved ? b.transform().Position() : e.position;
-    const Quaternion rotation = moved ? b.transform().Rotation() : e.rotation;
-    if (all || !SamePose(position, rotation, e.position, e.rotation)) {
-      rb->setWorldTransform(BodyFrame(b));
-      if (b.isKinematic && !all) Disturb(*rb);
-      if (all || !b.isKinematic) rb->setInterpolationWorldTransform(rb->getWorldTransform());
-      e.position = position;
-      e.rotation = rotation;
-      rb->activate(true);
-      dynamics->updateSingleAabb(rb);
-    }
-    if (b.isKinematic) return;
-    if (b.freezeRotation) b.angularVelocity = {};
-    if (all || !SameVector(b.velocity, e.velocity) || !SameVector(b.angularVelocity, e.angularVelocity)) {
-      rb->setLinearVelocity(ToBt(b.velocity));
-      rb->setAngularVelocity(ToBt(b.angularVelocity));
-      e.velocity = b.velocity;
-      e.angularVelocity = b.angularVelocity;
-      rb->activate(true);
-    }
-  }
-
   // Marks a collider's owner for a rebuild when its shape, or the scale it was built for, changed
   // since `seen`.
   void CheckShape(ColliderEntry& ce, uint64_t seen) {
     // An unchanged transform still has the scale the shape was built for.
-    const Vector3 scale = MayHaveMoved(*ce.transform, seen) ? ce.transform->LossyScale() : ce.scale;
+    const Vector3 scale = poses->MayHaveMoved(*ce.transform, seen) ? ce.transform->LossyScale() : ce.scale;
     if (ce.built && SameShape(ce, scale)) return;
     dirty.insert(ce.owner);
     const uint64_t owner = OwnerOf(*ce.collider);
@@ -416,22 +334,6 @@ struct PhysicsSystem::Impl {
     }
   }
 
-  // Hands one non-body object's pose to Bullet if code moved it since `seen`.
-  void PushPose(ObjectEntry& e, uint64_t seen) {
-    const bool moved = MayHaveMoved(*e.transform, seen);
-    const Vector3 position = moved ? e.transform->Position() : e.position;
-    const Quaternion rotation = moved ? e.transform->Rotation() : e.rotation;
-    if (SamePose(position, rotation, e.position, e.rotation)) return;
-    Disturb(*e.object);
-    e.object->setWorldTransform(ShapeFrame(*e.colliders.front()));
-    Disturb(*e.object);
-    e.position = position;
-    e.rotation = rotation;
-    dynamics->updateSingleAabb(e.object.get());
-    // A NaN pose never compares equal, so it is handed over again on every check.
-    posesSettled = posesSettled && SamePose(position, rotation, position, rotation);
-  }
-
   // What a check hands over: everything, or only what a query that skips triggers can meet.
   // Triggers left out wait for the next full check, which looks at them as of the last one.
   enum class Scope { All, Solid };
@@ -450,10 +352,10 @@ struct PhysicsSystem::Impl {
     }
     // Shapes, layers and body settings changed by code rebuild their objects.
     SortSlots();
-    for (uint32_t slot : solidSlots) CheckShape(colliders[slot], seenTransformChanges);
+    for (uint32_t slot : solidSlots) CheckShape(colliders[slot], poses->Seen());
     for (size_t i = 0; i < triggerSlots.size(); ++i)
       // A trigger that is still one cannot stop a solid query.
-      if (all || !triggerColliders[i]->isTrigger) CheckShape(colliders[triggerSlots[i]], seenByTriggers);
+      if (all || !triggerColliders[i]->isTrigger) CheckShape(colliders[triggerSlots[i]], poses->SeenByTriggers());
     for (ObjectEntry* e : ObjectList()) {
       if (!all && e->kind == Kind::Trigger) continue;
       if (e->source->Layer() != e->layer) dirty.insert(e->key);
@@ -480,45 +382,7 @@ struct PhysicsSystem::Impl {
       dirty.clear();
     }
     retiredShapes.clear();
-    // Poses moved by code: the bodies (their velocities are fields) and what the world lists as
-    // moved; everything after a rebuild, when the world cannot tell, or while a NaN pose stays.
-    ObjectList();
-    moved.clear();
-    const bool listed = watch.TakeMoved(moved);
-    const bool walkAll = rebuilt || !posesSettled || !listed;
-    if (walkAll) posesSettled = true;
-    for (ObjectEntry* e : BodyList()) PushState(*e, false);
-    if (walkAll) {
-      triggersBehind = triggersBehind || !all;
-      for (ObjectEntry* e : ObjectList())
-        if (!e->body && (all || e->kind != Kind::Trigger))
-          PushPose(*e, e->kind == Kind::Trigger ? seenByTriggers : seenTransformChanges);
-    } else {
-      for (ObjectEntry* e : moved) {
-        if (e->body) continue;
-        if (e->kind != Kind::Trigger)
-          PushPose(*e, seenTransformChanges);
-        else if (all)
-          PushPose(*e, seenByTriggers);
-        else
-          triggersMoved.push_back(e->key);
-      }
-      if (all && triggersBehind) {
-        for (ObjectEntry* e : ObjectList())
-          if (e->kind == Kind::Trigger) PushPose(*e, seenByTriggers);
-      } else if (all) {
-        for (uint64_t key : triggersMoved)
-          if (auto it = objects.find(key); it != objects.end() && it->second->kind == Kind::Trigger)
-            PushPose(*it->second, seenByTriggers);
-      }
-    }
-    WakeDisturbed();
-    seenTransformChanges = world.TransformChanges();
-    if (all) {
-      seenByTriggers = seenTransformChanges;
-      triggersBehind = false;
-      triggersMoved.clear();
-    }
+    poses->Push(all, rebuilt, ObjectList(), BodyList(), objects);
   }
 
   std::vector<RaycastHit> Ray(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,

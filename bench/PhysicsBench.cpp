@@ -1,7 +1,8 @@
 // Physics query and character-move throughput in a static level: boxes, spheres and capsules
-// scattered over a 200 m square on a ground box. Every query and every Move first checks all
-// colliders for changes made by code, so that check is part of what is measured; the sync-only
-// case shows how much of each figure it is.
+// scattered over a 200 m square on a ground box. Every query first checks the colliders for
+// changes made by code (a Move only the solid ones), so that check is part of what is measured;
+// the sync-only case shows how much of each figure it is. The server-frame case puts it all
+// together for a crowd and reports how the cost per character grows with its size.
 
 #include <benchmark/benchmark.h>
 

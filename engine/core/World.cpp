@@ -497,6 +497,7 @@ void World::Shutdown() {
   for (const auto& go : objects_)
     if (!go->transform_->parent_) MarkDestroyed(*go);
   FlushDestroyed();
+  transformLogWhole_ = false;
   objects_.clear();
   templates_.clear();
   prototypes_.clear();

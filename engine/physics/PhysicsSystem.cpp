@@ -304,7 +304,7 @@ struct PhysicsSystem::Impl {
 
   // Marks a collider's owner for a rebuild when its shape, or the scale it was built for, changed
   // since `seen`.
-  void CheckShape(ColliderEntry& ce, uint64_t seen) {
+  inline void CheckShape(ColliderEntry& ce, uint64_t seen) {
     // An unchanged transform still has the scale the shape was built for.
     const Vector3 scale = poses->MayHaveMoved(*ce.transform, seen) ? ce.transform->LossyScale() : ce.scale;
     if (ce.built && SameShape(ce, scale)) return;
@@ -349,11 +349,15 @@ struct PhysicsSystem::Impl {
       for (ObjectEntry* e : BodyList()) ApplySettings(*e, true);
     }
     // Shapes, layers and body settings changed by code rebuild their objects.
-    SortSlots();
-    for (uint32_t slot : solidSlots) CheckShape(colliders[slot], poses->Seen());
-    for (size_t i = 0; i < triggerSlots.size(); ++i)
+    if (all) {
+      for (ColliderEntry& ce : colliders) CheckShape(ce, ce.trigger ? poses->SeenByTriggers() : poses->Seen());
+    } else {
+      SortSlots();
+      for (uint32_t slot : solidSlots) CheckShape(colliders[slot], poses->Seen());
       // A trigger that is still one cannot stop a solid query.
-      if (all || !triggerColliders[i]->isTrigger) CheckShape(colliders[triggerSlots[i]], poses->SeenByTriggers());
+      for (size_t i = 0; i < triggerSlots.size(); ++i)
+        if (!triggerColliders[i]->isTrigger) CheckShape(colliders[triggerSlots[i]], poses->SeenByTriggers());
+    }
     for (ObjectEntry* e : ObjectList()) {
       if (!all && e->kind == Kind::Trigger) continue;
       if (e->source->Layer() != e->layer) dirty.insert(e->key);

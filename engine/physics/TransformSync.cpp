@@ -22,11 +22,6 @@ btTransform TransformSync::BodyFrame(const Rigidbody& b) {
   return ToBt(b.WorldCenterOfMass(), b.transform().Rotation());
 }
 
-// When nothing in the world has changed, no transform is read at all.
-bool TransformSync::MayHaveMoved(const Transform& t, uint64_t seen) const {
-  return world_.TransformChanges() != seen && !t.UnchangedSince(seen);
-}
-
 void TransformSync::Disturb(const btCollisionObject& object) {
   btVector3 min, max;
   object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);

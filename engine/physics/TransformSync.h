@@ -12,6 +12,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/physics/TransformWatch.h"
 
 namespace corvel {
@@ -19,8 +21,6 @@ namespace corvel {
 class Collider;
 struct PhysicsObjectEntry;
 class Rigidbody;
-class Transform;
-class World;
 
 class TransformSync {
 public:
@@ -36,7 +36,11 @@ public:
   // not changed since is as Bullet has it (triggers: as of the full one).
   uint64_t Seen() const { return seen_; }
   uint64_t SeenByTriggers() const { return seenByTriggers_; }
-  bool MayHaveMoved(const Transform& t, uint64_t seen) const;
+  // When nothing in the world has changed, no transform is read at all. Inline: the check before
+  // every query calls it for every collider.
+  bool MayHaveMoved(const Transform& t, uint64_t seen) const {
+    return world_.TransformChanges() != seen && !t.UnchangedSince(seen);
+  }
 
   // The objects there are; again whenever the set changes.
   void Follow(const Objects& objects) { watch_.Follow(objects); }

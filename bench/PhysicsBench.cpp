@@ -1,12 +1,15 @@
 // Physics query and character-move throughput in a static level: boxes, spheres and capsules
-// scattered over a 200 m square on a ground box. Every query and every Move first checks all
-// colliders for changes made by code, so that check is part of what is measured; the sync-only
-// case shows how much of each figure it is.
+// scattered over a 200 m square on a ground box. Every query first checks the colliders for
+// changes made by code (a Move only the solid ones), so that check is part of what is measured;
+// the sync-only case shows how much of each figure it is. The server-frame case puts it all
+// together for a crowd and reports how the cost per character grows with its size.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace corvel {
@@ -235,6 +239,125 @@ void BM_Physics_CharacterMove(benchmark::State& state) {
   if (moves > 0) state.counters["grounded_share"] = static_cast<double>(grounded) / static_cast<double>(moves);
 }
 BENCHMARK(BM_Physics_CharacterMove)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// A server frame with N survivors: each one Move per frame, then the world's step (the change
+// check, Bullet's step and the contact messages). A survivor is a character collider with six
+// trigger hit boxes below it, as the game's template has them. Half the crowd stands in groups
+// of four pushing into each other; the rest walk. The level holds a few dozen boxes plus N
+// static colliders and a few dynamic bodies. The cost per character should stay flat as N
+// grows: the last run reports the log-log slope of the frame cost against N from the first.
+struct FrameCost {
+  int characters = 0;
+  double seconds = 0;
+};
+std::vector<FrameCost>& FrameCosts() {
+  static std::vector<FrameCost> costs;
+  return costs;
+}
+
+// The trigger boxes a survivor carries: head, chest, arms, legs (relative to its feet).
+void AddHitBoxes(GameObject& owner, World& world) {
+  struct Box {
+    Vector3 at, size;
+  };
+  static const Box kBoxes[] = {{{0, 1.65f, 0}, {0.26f, 0.26f, 0.26f}}, {{0, 1.25f, 0}, {0.42f, 0.6f, 0.24f}},
+                               {{-0.28f, 1.2f, 0}, {0.12f, 0.62f, 0.12f}}, {{0.28f, 1.2f, 0}, {0.12f, 0.62f, 0.12f}},
+                               {{-0.1f, 0.45f, 0}, {0.16f, 0.9f, 0.16f}},  {{0.1f, 0.45f, 0}, {0.16f, 0.9f, 0.16f}}};
+  for (const Box& b : kBoxes) {
+    GameObject* go = world.CreateGameObject("hitbox");
+    go->transform().SetParent(&owner.transform(), false);
+    go->transform().SetLocalPosition(b.at);
+    auto* box = go->AddComponent<BoxCollider>();
+    box->size = b.size;
+    box->isTrigger = true;
+  }
+}
+
+void BM_Physics_ServerFrame(benchmark::State& state) {
+  constexpr int kBoxes = 36;
+  constexpr int kDynamic = 4;
+  constexpr int kLeg = 100;
+  constexpr int kGroup = 4;
+  const int characters = static_cast<int>(state.range(0));
+  Level level(kBoxes + characters);
+  World& world = level.GetWorld();
+  Random rng(42);
+  std::vector<CharacterController*> controllers;
+  std::vector<Vector3> steps;
+  auto add = [&](CharacterController* cc, const Vector3& step) {
+    AddHitBoxes(cc->gameObject(), world);
+    controllers.push_back(cc);
+    steps.push_back(step);
+  };
+  while (static_cast<int>(controllers.size()) < characters) {
+    CharacterController* lead = level.Character(rng);
+    if (!lead) {
+      state.SkipWithError("no free spot for a character");
+      return;
+    }
+    const int index = static_cast<int>(controllers.size());
+    if (index < characters / 2 && index + kGroup <= characters) {
+      // A group: four shoulder to shoulder around the lead's spot, each pushing to the middle.
+      const Vector3 middle = lead->transform().Position() + Vector3{0.35f, 0, 0.35f};
+      const Vector3 corners[kGroup] = {{0, 0, 0}, {0.7f, 0, 0}, {0, 0, 0.7f}, {0.7f, 0, 0.7f}};
+      for (int k = 0; k < kGroup; ++k) {
+        CharacterController* cc = lead;
+        if (k > 0) {
+          GameObject* go = world.CreateGameObject("walker");
+          cc = go->AddComponent<CharacterController>();
+          cc->center = lead->center;
+          cc->height = lead->height;
+          cc->radius = lead->radius;
+        }
+        const Vector3 at = middle - Vector3{0.35f, 0, 0.35f} + corners[k];
+        cc->transform().SetPosition(at);
+        add(cc, (middle - at).Normalized() * 0.05f + Vector3{0, -0.05f, 0});
+      }
+    } else {
+      const float heading = Range(rng, 0, 360) * Mathf::Deg2Rad;
+      add(lead, {std::cos(heading) * 0.1f, -0.05f, std::sin(heading) * 0.1f});
+    }
+  }
+  for (int i = 0; i < kDynamic; ++i) {
+    GameObject* go = world.CreateGameObject("crate");
+    go->transform().SetPosition({Range(rng, -20, 20), 3.0f + i, Range(rng, -20, 20)});
+    go->AddComponent<BoxCollider>()->size = {0.8f, 0.8f, 0.8f};
+    go->AddComponent<Rigidbody>()->mass = 5;
+  }
+  // Settle everyone onto the ground and the crates into their first contacts before timing.
+  for (int frame = 0; frame < 10; ++frame) {
+    for (CharacterController* cc : controllers) cc->Move({0, -0.05f, 0});
+    world.Step(0.02f);
+  }
+
+  int leg = 0;
+  int64_t frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (size_t i = 0; i < controllers.size(); ++i) controllers[i]->Move(steps[i]);
+    world.Step(0.02f);
+    ++frames;
+    if (++leg == kLeg) {
+      leg = 0;
+      // Walkers turn back; the groups keep pushing.
+      for (size_t i = characters / 2; i < steps.size(); ++i) steps[i] = {-steps[i].x, steps[i].y, -steps[i].z};
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(frames);
+  state.counters["us_per_frame"] = seconds * 1e6;
+  state.counters["us_per_character"] = seconds * 1e6 / characters;
+  state.counters["colliders"] = kBoxes + characters + 1 + 7 * characters + kDynamic;
+  std::vector<FrameCost>& costs = FrameCosts();
+  std::erase_if(costs, [&](const FrameCost& c) { return c.characters == characters; });
+  costs.push_back({characters, seconds});
+  if (costs.size() > 1 && costs.front().characters != characters) {
+    const FrameCost& first = costs.front();
+    state.counters["loglog_slope"] = std::log(seconds / first.seconds) /
+                                     std::log(static_cast<double>(characters) / first.characters);
+  }
+}
+BENCHMARK(BM_Physics_ServerFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace corvel

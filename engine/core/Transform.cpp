@@ -23,7 +23,18 @@ void Transform::MarkDirty() {
   for (Transform* child : children_) child->MarkDirty();
 }
 
-void Transform::NoteChange() { changedAt_ = ++world().transformChanges_; }
+void Transform::NoteChange() {
+  World& w = world();
+  changedAt_ = ++w.transformChanges_;
+  if (!w.logTransformChanges_ || !w.transformLogWhole_) return;
+  // A pose set as position then rotation is listed once.
+  if (!w.transformLog_.empty() && w.transformLog_.back() == this) return;
+  constexpr size_t kLongest = 1 << 14;  // beyond this, looking at everything is as cheap
+  if (w.transformLog_.size() < kLongest)
+    w.transformLog_.push_back(this);
+  else
+    w.transformLogWhole_ = false;
+}
 
 const Matrix4x4& Transform::LocalToWorldMatrix() const {
   if (dirty_) {

@@ -328,7 +328,16 @@ void World::FlushDestroyed() {
     Transform* parent = go->transform_->parent_;
     if (parent && !parent->gameObject().pendingDelete_) go->transform_->DetachFromParent();
   }
+  if (!doomedObjects.empty()) transformLogWhole_ = false;  // the log may name freed transforms
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go->pendingDelete_; });
+}
+
+bool World::TakeTransformChanges(std::vector<Transform*>& out) {
+  out.swap(transformLog_);
+  transformLog_.clear();
+  const bool whole = transformLogWhole_;
+  transformLogWhole_ = true;
+  return whole;
 }
 
 void World::DontDestroyOnLoad(GameObject* object) {
@@ -488,6 +497,7 @@ void World::Shutdown() {
   for (const auto& go : objects_)
     if (!go->transform_->parent_) MarkDestroyed(*go);
   FlushDestroyed();
+  transformLogWhole_ = false;
   objects_.clear();
   templates_.clear();
   prototypes_.clear();

@@ -136,6 +136,12 @@ public:
   // Counts every change to a transform of this world (see Transform::UnchangedSince): a reader
   // that finds the count where it left it knows that nothing has moved in between.
   uint64_t TransformChanges() const { return transformChanges_; }
+  // For one reader that wants to visit only what moved (the physics system): once asked for,
+  // every changed transform is listed until the reader takes the list. Take returns false when
+  // the list is not the whole story (it overflowed, or objects were freed and may still be
+  // listed); the reader must then look at everything, and must not follow the listed pointers.
+  void LogTransformChanges() { logTransformChanges_ = true; }
+  bool TakeTransformChanges(std::vector<Transform*>& out);
 
 private:
   friend class GameObject;
@@ -206,6 +212,9 @@ private:
   bool quitting_ = false;
   bool shutDown_ = false;
   uint64_t transformChanges_ = 0;  // bumped by Transform
+  bool logTransformChanges_ = false;
+  bool transformLogWhole_ = true;
+  std::vector<Transform*> transformLog_;
   uint64_t objectsMade_ = 0;
 };
 

@@ -66,7 +66,7 @@ void CharacterController::ShapeKey(std::vector<float>& key) const {
 CollisionFlags CharacterController::Move(const Vector3& offset) {
   if (!IsActiveAndEnabled()) return CollisionFlags::None;
   PhysicsSystem& physics = PhysicsSystem::Of(world());
-  physics.SyncTransforms();
+  physics.SyncForSolidQueries();
   Transform& t = transform();
   const std::unique_ptr<btCollisionShape> shapeOwner = BuildShape(t.LossyScale());
   const auto& shape = static_cast<const btConvexShape&>(*shapeOwner);

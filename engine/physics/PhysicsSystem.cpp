@@ -1,7 +1,6 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -11,115 +10,23 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Collision.h"
+#include "engine/physics/ContactReporter.h"
+#include "engine/physics/PhysicsEntries.h"
+#include "engine/physics/PhysicsQueries.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TransformSync.h"
 
 namespace corvel {
-namespace {
-
-// Bullet keeps contact points up to a few centimetres apart; only these count as touching.
-constexpr float kTouching = 0.005f;
-// Rays longer than this lose Bullet's float precision.
-constexpr float kLongestRay = 1e5f;
-
-bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool SameTurn(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
-bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Quaternion& qb) {
-  return SameVector(a, b) && SameTurn(qa, qb);
-}
-
-// A collider's shape key, kept inside its entry so that checking it allocates nothing and
-// follows no pointer; a key longer than the room inside spills to the heap.
-class StoredKey {
-public:
-  // Value by value with ==, as std::vector's == does: a NaN never matches, so it rebuilds.
-  bool Matches(const std::vector<float>& key) const {
-    if (key.size() != size_) return false;
-    const float* mine = Data();
-    for (size_t i = 0; i < size_; ++i)
-      if (!(mine[i] == key[i])) return false;
-    return true;
-  }
-  void Assign(const std::vector<float>& key) {
-    size_ = static_cast<uint32_t>(key.size());
-    if (size_ <= kInline)
-      std::copy(key.begin(), key.end(), inline_.begin());
-    else
-      spill_ = key;
-  }
-
-private:
-  static constexpr size_t kInline = 8;  // the longest of ours, a terrain's, takes 5
-  const float* Data() const { return size_ <= kInline ? inline_.data() : spill_.data(); }
-
-  std::array<float, kInline> inline_{};
-  uint32_t size_ = 0;
-  std::vector<float> spill_;
-};
-
-}  // namespace
 
 struct PhysicsSystem::Impl {
-  // What one btCollisionObject in the Bullet world stands for.
-  enum class Kind { Static, Trigger, Character, Body };
-  struct ObjectEntry {
-    Kind kind = Kind::Static;
-    uint64_t key = 0;
-    Rigidbody* body = nullptr;           // Kind::Body
-    uint64_t bodyKey = 0;                // the body it moves with, if any
-    bool followsBody = false;            // a trigger below a body moves with it
-    std::vector<Collider*> colliders;    // compound child i, or the one collider
-    std::unique_ptr<btCollisionObject> object;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btCollisionShape> placeholder;  // a body without colliders
-    GameObject* source = nullptr;    // the body's or the one collider's object: its layer
-    Transform* transform = nullptr;  // and its transform: the pose it follows
-    int layer = 0;
-    // The pose last exchanged with Bullet, to tell moves by code from our own write-back.
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 velocity, angularVelocity;
-    Vector3 velocityBeforeStep;  // what it hit things with
-    // Body settings the entry was built with; a change rebuilds it.
-    float mass = 0;
-    bool kinematic = false;
-    Vector3 centerOfMass;
-    // Body settings last handed to Bullet; the damping's pow is redone only when one differs.
-    struct Applied {
-      float drag = 0, angularDrag = 0, fixedDelta = 0;
-      bool useGravity = false, freezeRotation = false;
-    } applied;
-  };
-  struct ColliderEntry {
-    uint64_t id = 0;
-    Collider* collider = nullptr;
-    Transform* transform = nullptr;  // the collider's, saving the hop through its object
-    std::unique_ptr<btCollisionShape> shape;
-    // What `shape` was built from and where it sits: the collider's ShapeKey, the transform's
-    // world scale, ShapeCenter and ShapeRotation.
-    StoredKey key;
-    Vector3 scale, center;
-    Quaternion turn;
-    uint64_t owner = 0;
-    bool built = false;
-  };
-  struct PairKey {
-    uint64_t a, b;
-    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
-  };
-  struct Pair {
-    Ref<Collider> a, b;
-    bool trigger = false;
-    std::vector<ContactPoint> points;  // as seen from a
-    Vector3 relativeVelocity;          // a's relative to b's
-  };
-
+  using Kind = PhysicsKind;
+  using ObjectEntry = PhysicsObjectEntry;
+  using ColliderEntry = PhysicsColliderEntry;
   // Pairs Bullet may test: layers allowed both ways, and something that can report.
   struct Filter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -147,6 +54,8 @@ struct PhysicsSystem::Impl {
     dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
     dynamics->getPairCache()->setOverlapFilterCallback(&filter);
+    queries = std::make_unique<PhysicsQueries>(*dynamics);
+    poses = std::make_unique<TransformSync>(world, *dynamics);
   }
   ~Impl() { TearDownAll(); }
 
@@ -162,25 +71,24 @@ struct PhysicsSystem::Impl {
   // The check before every query walks all of these, so it walks flat arrays: a tree node per
   // entry would cost a cache miss per entry.
   std::vector<ColliderEntry> colliders;       // registered, packed in no particular order
+  std::vector<uint32_t> solidSlots, triggerSlots;  // see SortSlots
+  std::vector<Collider*> triggerColliders;
+  bool slotsChanged = true;
   std::map<uint64_t, size_t> colliderSlots;   // their places, by instance id (a stable order)
   std::map<uint64_t, Rigidbody*> bodies;
   std::map<uint64_t, std::unique_ptr<ObjectEntry>> objects;  // by key: the body's or collider's id
   // The same in the same order, and only the bodies; remade after a change.
   std::vector<ObjectEntry*> objectList, bodyList;
   bool objectsChanged = false;
-  // The world's transform change count at the end of the last check: what has not changed since
-  // is still as Bullet has it.
-  uint64_t seenTransformChanges = 0;
-  // Whether every pose Bullet was last given compares equal to itself (a NaN never does).
-  bool posesSettled = true;
   std::vector<float> scratchKey;  // reused by the check, so comparing keys allocates nothing
   std::set<uint64_t> dirty;
   bool rebuildAll = false;
   uint32_t settingsVersion = 0;
   Vector3 gravity{0, -9.81f, 0};
   std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
-  std::vector<std::pair<btVector3, btVector3>> disturbed;
-  std::map<PairKey, Pair> pairs;
+  ContactReporter contacts;
+  std::unique_ptr<PhysicsQueries> queries;
+  std::unique_ptr<TransformSync> poses;
 
   // --- structure -------------------------------------------------------------------------
 
@@ -193,6 +101,7 @@ struct PhysicsSystem::Impl {
         objectList.push_back(e.get());
         if (e->body) bodyList.push_back(e.get());
       }
+      poses->Follow(objectList);
     }
     return objectList;
   }
@@ -227,31 +136,8 @@ struct PhysicsSystem::Impl {
     return c.InstanceId();
   }
 
-  // Sleeping bodies near where something static vanished or moved must wake up to notice.
-  void Disturb(const btCollisionObject& object) {
-    btVector3 min, max;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
-    disturbed.emplace_back(min, max);
-  }
-
-  void WakeDisturbed() {
-    if (disturbed.empty()) return;
-    const btVector3 slack(0.05f, 0.05f, 0.05f);
-    for (ObjectEntry* e : ObjectList()) {
-      if (!e->body || e->kinematic || e->object->isActive()) continue;
-      btVector3 min, max;
-      e->object->getCollisionShape()->getAabb(e->object->getWorldTransform(), min, max);
-      for (const auto& [dmin, dmax] : disturbed)
-        if (TestAabbAgainstAabb2(min - slack, max + slack, dmin, dmax)) {
-          e->object->activate(true);
-          break;
-        }
-    }
-    disturbed.clear();
-  }
-
   void TearDown(ObjectEntry& e) {
-    if (e.kind != Kind::Body || e.kinematic) Disturb(*e.object);
+    if (e.kind != Kind::Body || e.kinematic) poses->Disturb(*e.object);
     if (auto* rb = btRigidBody::upcast(e.object.get()))
       dynamics->removeRigidBody(rb);
     else
@@ -263,14 +149,6 @@ struct PhysicsSystem::Impl {
     for (auto& [key, e] : objects) TearDown(*e);
     objects.clear();
     objectsChanged = true;
-  }
-
-  // The shape and the frame it sits in, for a collider in world space.
-  static btTransform ShapeFrame(const Collider& c) {
-    const Transform& t = c.transform();
-    if (dynamic_cast<const CharacterController*>(&c))
-      return ToBt(t.TransformPoint(c.ShapeCenter()), Quaternion::Identity());
-    return ToBt(t.TransformPoint(c.ShapeCenter()), t.Rotation() * c.ShapeRotation());
   }
 
   // Whether the shape and its place on the object are still what the entry was built from;
@@ -295,12 +173,10 @@ struct PhysicsSystem::Impl {
     ce.scale = scale;
     ce.center = c.ShapeCenter();
     ce.turn = c.ShapeRotation();
+    slotsChanged = slotsChanged || ce.trigger != c.isTrigger;
+    ce.trigger = c.isTrigger;
     ce.built = true;
     return ce.shape.get();
-  }
-
-  static btTransform BodyFrame(const Rigidbody& b) {
-    return ToBt(b.WorldCenterOfMass(), b.transform().Rotation());
   }
 
   void Build(uint64_t key) {
@@ -323,7 +199,7 @@ struct PhysicsSystem::Impl {
     }
     e->object = std::make_unique<btCollisionObject>();
     e->object->setCollisionShape(shape);
-    e->object->setWorldTransform(ShapeFrame(c));
+    e->object->setWorldTransform(TransformSync::ShapeFrame(c));
     int flags = e->object->getCollisionFlags();
     if (e->kind == Kind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (e->kind == Kind::Character || e->followsBody)
@@ -357,14 +233,14 @@ struct PhysicsSystem::Impl {
     e->bodyKey = e->key;
     e->body = &b;
     e->compound = std::make_unique<btCompoundShape>();
-    const btTransform frame = BodyFrame(b);
+    const btTransform frame = TransformSync::BodyFrame(b);
     const btTransform toBody = frame.inverse();
     for (auto& [id, slot] : colliderSlots) {
       ColliderEntry& ce = colliders[slot];
       if (ce.owner != e->key) continue;
       btCollisionShape* shape = ShapeOf(ce);
       if (!shape) continue;
-      e->compound->addChildShape(toBody * ShapeFrame(*ce.collider), shape);
+      e->compound->addChildShape(toBody * TransformSync::ShapeFrame(*ce.collider), shape);
       e->colliders.push_back(ce.collider);
     }
     e->mass = b.mass;
@@ -397,7 +273,7 @@ struct PhysicsSystem::Impl {
     b.body_ = rb.get();
     e->object = std::move(rb);
     ApplySettings(*e, true);
-    PushState(*e, true);
+    poses->PushBody(*e, true);
     AddObject(std::move(e));
   }
 
@@ -426,41 +302,42 @@ struct PhysicsSystem::Impl {
     rb->setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
   }
 
-  // Whether `t` may have changed since the last check. When nothing in the world has, no
-  // transform is read at all.
-  bool MayHaveMoved(const Transform& t) const {
-    return world.TransformChanges() != seenTransformChanges && !t.UnchangedSince(seenTransformChanges);
+  // Marks a collider's owner for a rebuild when its shape, or the scale it was built for, changed
+  // since `seen`.
+  inline void CheckShape(ColliderEntry& ce, uint64_t seen) {
+    // An unchanged transform still has the scale the shape was built for.
+    const Vector3 scale = poses->MayHaveMoved(*ce.transform, seen) ? ce.transform->LossyScale() : ce.scale;
+    if (ce.built && SameShape(ce, scale)) return;
+    dirty.insert(ce.owner);
+    const uint64_t owner = OwnerOf(*ce.collider);
+    if (owner != ce.owner) dirty.insert(owner);
+    ce.owner = owner;
   }
 
-  // Hands code's changes of a body to Bullet; `all` on a fresh body.
-  void PushState(ObjectEntry& e, bool all) {
-    Rigidbody& b = *e.body;
-    auto* rb = static_cast<btRigidBody*>(e.object.get());
-    // An unchanged transform still has the pose last exchanged with Bullet.
-    const bool moved = all || MayHaveMoved(b.transform());
-    const Vector3 position = moved ? b.transform().Position() : e.position;
-    const Quaternion rotation = moved ? b.transform().Rotation() : e.rotation;
-    if (all || !SamePose(position, rotation, e.position, e.rotation)) {
-      rb->setWorldTransform(BodyFrame(b));
-      if (b.isKinematic && !all) Disturb(*rb);
-      if (all || !b.isKinematic) rb->setInterpolationWorldTransform(rb->getWorldTransform());
-      e.position = position;
-      e.rotation = rotation;
-      rb->activate(true);
-      dynamics->updateSingleAabb(rb);
-    }
-    if (b.isKinematic) return;
-    if (b.freezeRotation) b.angularVelocity = {};
-    if (all || !SameVector(b.velocity, e.velocity) || !SameVector(b.angularVelocity, e.angularVelocity)) {
-      rb->setLinearVelocity(ToBt(b.velocity));
-      rb->setAngularVelocity(ToBt(b.angularVelocity));
-      e.velocity = b.velocity;
-      e.angularVelocity = b.angularVelocity;
-      rb->activate(true);
+  // The colliders by what they were built as: the check before a move walks only the solid ones
+  // and the triggers' flags, kept apart so that it touches nothing else.
+  void SortSlots() {
+    if (!slotsChanged) return;
+    slotsChanged = false;
+    solidSlots.clear();
+    triggerSlots.clear();
+    triggerColliders.clear();
+    for (uint32_t slot = 0; slot < colliders.size(); ++slot) {
+      if (colliders[slot].trigger) {
+        triggerSlots.push_back(slot);
+        triggerColliders.push_back(colliders[slot].collider);
+      } else {
+        solidSlots.push_back(slot);
+      }
     }
   }
 
-  void Sync() {
+  // What a check hands over: everything, or only what a query that skips triggers can meet.
+  // Triggers left out wait for the next full check, which looks at them as of the last one.
+  enum class Scope { All, Solid };
+
+  void Sync(Scope scope = Scope::All) {
+    const bool all = scope == Scope::All;
     PhysicsSettings& s = settings();
     if (s.Version() != settingsVersion) {
       settingsVersion = s.Version();
@@ -469,21 +346,20 @@ struct PhysicsSystem::Impl {
     if (!SameVector(s.gravity, gravity)) {
       gravity = s.gravity;
       dynamics->setGravity(ToBt(gravity));
-      for (ObjectEntry* e : ObjectList())
-        if (e->body) ApplySettings(*e, true);
+      for (ObjectEntry* e : BodyList()) ApplySettings(*e, true);
     }
     // Shapes, layers and body settings changed by code rebuild their objects.
-    for (ColliderEntry& ce : colliders) {
-      // An unchanged transform still has the scale the shape was built for.
-      const Vector3 scale = MayHaveMoved(*ce.transform) ? ce.transform->LossyScale() : ce.scale;
-      if (!ce.built || !SameShape(ce, scale)) {
-        dirty.insert(ce.owner);
-        const uint64_t owner = OwnerOf(*ce.collider);
-        if (owner != ce.owner) dirty.insert(owner);
-        ce.owner = owner;
-      }
+    if (all) {
+      for (ColliderEntry& ce : colliders) CheckShape(ce, ce.trigger ? poses->SeenByTriggers() : poses->Seen());
+    } else {
+      SortSlots();
+      for (uint32_t slot : solidSlots) CheckShape(colliders[slot], poses->Seen());
+      // A trigger that is still one cannot stop a solid query.
+      for (size_t i = 0; i < triggerSlots.size(); ++i)
+        if (!triggerColliders[i]->isTrigger) CheckShape(colliders[triggerSlots[i]], poses->SeenByTriggers());
     }
     for (ObjectEntry* e : ObjectList()) {
+      if (!all && e->kind == Kind::Trigger) continue;
       if (e->source->Layer() != e->layer) dirty.insert(e->key);
       if (e->body) {
         const Rigidbody& b = *e->body;
@@ -508,44 +384,32 @@ struct PhysicsSystem::Impl {
       dirty.clear();
     }
     retiredShapes.clear();
-    // Poses moved by code. With no transform moved and no object new, only the bodies can have
-    // changes (velocities are fields): the others keep their poses.
-    const bool allPoses = rebuilt || !posesSettled || world.TransformChanges() != seenTransformChanges;
-    if (allPoses) posesSettled = true;
-    for (ObjectEntry* e : allPoses ? ObjectList() : BodyList()) {
-      if (e->body) {
-        PushState(*e, false);
-        continue;
-      }
-      const bool moved = MayHaveMoved(*e->transform);
-      const Vector3 position = moved ? e->transform->Position() : e->position;
-      const Quaternion rotation = moved ? e->transform->Rotation() : e->rotation;
-      if (SamePose(position, rotation, e->position, e->rotation)) continue;
-      Disturb(*e->object);
-      e->object->setWorldTransform(ShapeFrame(*e->colliders.front()));
-      Disturb(*e->object);
-      e->position = position;
-      e->rotation = rotation;
-      dynamics->updateSingleAabb(e->object.get());
-      // A NaN pose never compares equal, so it is handed over again on every check.
-      posesSettled = posesSettled && SamePose(position, rotation, position, rotation);
-    }
-    WakeDisturbed();
-    seenTransformChanges = world.TransformChanges();
+    poses->Push(all, rebuilt, ObjectList(), BodyList(), objects);
+  }
+
+  std::vector<RaycastHit> Ray(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
+                              QueryTriggerInteraction triggers) {
+    const Vector3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return {};
+    Sync();
+    PhysicsQueries::Filter f;
+    f.layerMask = mask;
+    f.hitTriggers = settings().HitsTriggers(triggers);
+    return queries->Ray(origin, dir, maxDistance, f);
   }
 
   // --- stepping --------------------------------------------------------------------------
 
   void Step(float dt) {
     Sync();
-    for (ObjectEntry* e : ObjectList())
+    for (ObjectEntry* e : BodyList())
       if (auto* rb = btRigidBody::upcast(e->object.get())) e->velocityBeforeStep = FromBt(rb->getLinearVelocity());
     dynamics->stepSimulation(dt, 0);
     // Parents first: writing a parent's pose carries its children along, so a body below another
     // is written after it.
     std::vector<std::pair<int, ObjectEntry*>> order;
-    for (ObjectEntry* e : ObjectList()) {
-      if (!e->body || e->kinematic) continue;
+    for (ObjectEntry* e : BodyList()) {
+      if (e->kinematic) continue;
       int depth = 0;
       for (const Transform* t = e->body->transform().Parent(); t; t = t->Parent()) ++depth;
       order.emplace_back(depth, e);
@@ -567,252 +431,9 @@ struct PhysicsSystem::Impl {
       e->velocity = b.velocity;
       e->angularVelocity = b.angularVelocity;
     }
-    ReportContacts();
+    contacts.Report(*dispatcher);
   }
 
-  static Collider* ColliderOf(const btCollisionObject* object, int child) {
-    auto* e = static_cast<ObjectEntry*>(object->getUserPointer());
-    if (!e || e->colliders.empty()) return nullptr;
-    if (e->compound && child >= 0 && child < static_cast<int>(e->colliders.size()))
-      return e->colliders[static_cast<size_t>(child)];
-    return e->colliders.front();
-  }
-
-  static Vector3 VelocityOf(const btCollisionObject* object) {
-    auto* e = static_cast<ObjectEntry*>(object->getUserPointer());
-    return e ? e->velocityBeforeStep : Vector3{};
-  }
-
-  void ReportContacts() {
-    std::map<PairKey, Pair> now;
-    const int manifolds = dispatcher->getNumManifolds();
-    for (int m = 0; m < manifolds; ++m) {
-      btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
-      const btCollisionObject* o0 = manifold->getBody0();
-      const btCollisionObject* o1 = manifold->getBody1();
-      for (int p = 0; p < manifold->getNumContacts(); ++p) {
-        const btManifoldPoint& point = manifold->getContactPoint(p);
-        if (point.getDistance() > kTouching) continue;
-        Collider* c0 = ColliderOf(o0, point.m_index0);
-        Collider* c1 = ColliderOf(o1, point.m_index1);
-        if (!c0 || !c1 || c0 == c1 || !c0->IsAlive() || !c1->IsAlive()) continue;
-        const bool trigger = c0->isTrigger || c1->isTrigger;
-        if (c0->isTrigger && c1->isTrigger) continue;
-        // The character collider reports its own contacts from Move.
-        if (!trigger && (dynamic_cast<CharacterController*>(c0) || dynamic_cast<CharacterController*>(c1))) continue;
-        const bool swap = c0->InstanceId() > c1->InstanceId();
-        Collider* a = swap ? c1 : c0;
-        Collider* b = swap ? c0 : c1;
-        Pair& pair = now[{a->InstanceId(), b->InstanceId()}];
-        if (!pair.a.WasSet()) {
-          pair.a = Ref<Collider>(a);
-          pair.b = Ref<Collider>(b);
-          pair.trigger = trigger;
-          const Vector3 v0 = VelocityOf(o0), v1 = VelocityOf(o1);
-          pair.relativeVelocity = swap ? v1 - v0 : v0 - v1;
-        }
-        if (trigger) continue;
-        // Bullet's normal points from body 1 towards body 0.
-        const Vector3 normalTo0 = FromBt(point.m_normalWorldOnB);
-        const Vector3 at = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-        pair.points.push_back({at, swap ? -normalTo0 : normalTo0, a, b, point.getDistance()});
-      }
-    }
-    std::vector<std::pair<const char*, Pair>> messages;
-    for (auto& [key, pair] : now) {
-      const bool stays = pairs.count(key) > 0;
-      messages.emplace_back(pair.trigger ? (stays ? "OnTriggerStay" : "OnTriggerEnter")
-                                         : (stays ? "OnCollisionStay" : "OnCollisionEnter"),
-                            pair);
-    }
-    for (auto& [key, pair] : pairs)
-      if (!now.count(key)) messages.emplace_back(pair.trigger ? "OnTriggerExit" : "OnCollisionExit", pair);
-    pairs = std::move(now);
-    for (auto& [name, pair] : messages) {
-      const bool exit = std::string_view(name).ends_with("Exit");
-      if (exit) pair.points.clear();
-      Deliver(name, pair, false);
-      Deliver(name, pair, true);
-    }
-  }
-
-  // Sends one side of a pair its message: to the collider's object and its body's object.
-  static void Deliver(const char* name, const Pair& pair, bool toB) {
-    Collider* self = toB ? pair.b.Get() : pair.a.Get();
-    Collider* other = toB ? pair.a.Get() : pair.b.Get();
-    if (!self || !other) return;
-    std::vector<GameObject*> receivers{&self->gameObject()};
-    if (Rigidbody* body = self->AttachedRigidbody(); body && &body->gameObject() != receivers.front())
-      receivers.push_back(&body->gameObject());
-    if (pair.trigger) {
-      for (GameObject* go : receivers) go->SendMessage(name, other);
-      return;
-    }
-    Collision collision;
-    collision.collider = other;
-    collision.rigidbody = other->AttachedRigidbody();
-    collision.transform = collision.rigidbody ? &collision.rigidbody->transform() : &other->transform();
-    collision.gameObject = &other->gameObject();
-    collision.relativeVelocity = toB ? -pair.relativeVelocity : pair.relativeVelocity;
-    for (const ContactPoint& p : pair.points)
-      collision.contacts.push_back(toB ? ContactPoint{p.point, -p.normal, p.otherCollider, p.thisCollider, p.separation}
-                                       : p);
-    for (GameObject* go : receivers) go->SendMessage(name, collision);
-  }
-
-  // --- queries ---------------------------------------------------------------------------
-
-  struct QueryFilter {
-    uint32_t layerMask = PhysicsSettings::kAllLayers;
-    bool hitTriggers = true;
-    bool solidOnly = false;
-    const Collider* skip = nullptr;
-
-    bool Accepts(const Collider* c) const {
-      if (!c || !c->IsAlive() || !c->gameObject().IsAlive() || c == skip) return false;
-      if (c->isTrigger && (!hitTriggers || solidOnly)) return false;
-      return (layerMask & (1u << (c->gameObject().Layer() & 31))) != 0;
-    }
-    bool MayHit(const btCollisionObject* object) const {
-      auto* e = static_cast<ObjectEntry*>(object->getUserPointer());
-      if (!e || e->colliders.empty()) return false;
-      if (skip && e->colliders.size() == 1 && e->colliders.front() == skip) return false;
-      return true;
-    }
-  };
-
-  struct RayHits final : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
-    btVector3 from, to;
-    std::vector<RaycastHit> hits;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return filter.MayHit(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      Collider* c = ColliderOf(r.m_collisionObject, child);
-      if (!filter.Accepts(c)) return m_closestHitFraction;
-      btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      RaycastHit hit;
-      hit.collider = c;
-      hit.point = FromBt(from.lerp(to, r.m_hitFraction));
-      hit.normal = FromBt(normal.normalized());
-      hit.distance = r.m_hitFraction * (to - from).length();
-      hit.rigidbody = c->AttachedRigidbody();
-      hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &c->transform();
-      hits.push_back(hit);
-      return m_closestHitFraction;  // keep collecting
-    }
-  };
-
-  struct SweepHits final : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    btVector3 from, to;
-    std::vector<RaycastHit> hits;
-    bool againstMoveOnly = false;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return filter.MayHit(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      Collider* c = ColliderOf(r.m_hitCollisionObject, child);
-      if (!filter.Accepts(c)) return m_closestHitFraction;
-      const btVector3 normal = normalInWorldSpace
-                                   ? r.m_hitNormalLocal
-                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      // A surface the move leaves does not stop it.
-      if (againstMoveOnly && normal.dot(to - from) >= 0) return m_closestHitFraction;
-      RaycastHit hit;
-      hit.collider = c;
-      hit.point = FromBt(r.m_hitPointLocal);
-      hit.normal = FromBt(normal.normalized());
-      hit.distance = r.m_hitFraction * (to - from).length();
-      hit.rigidbody = c->AttachedRigidbody();
-      hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &c->transform();
-      hits.push_back(hit);
-      return m_closestHitFraction;
-    }
-  };
-
-  struct Overlaps final : btCollisionWorld::ContactResultCallback {
-    QueryFilter filter;
-    const btCollisionObject* probe = nullptr;
-    std::map<Collider*, float> found;  // collider → nearest contact's distance from the centre
-    btVector3 center;
-    // Out of the deepest overlap found.
-    btVector3 push{0, 0, 0};
-    btScalar deepest = 0;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return filter.MayHit(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-      const bool probeIs0 = w0->getCollisionObject() == probe;
-      const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
-      Collider* c = ColliderOf(other, probeIs0 ? index1 : index0);
-      if (!filter.Accepts(c) || cp.getDistance() > 0) return 0;
-      const btVector3& at = probeIs0 ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
-      const float d = (at - center).length();
-      auto [it, added] = found.emplace(c, d);
-      if (!added) it->second = std::min(it->second, d);
-      // Bullet's normal points towards body 0.
-      if (-cp.getDistance() > deepest) {
-        deepest = -cp.getDistance();
-        push = (probeIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * deepest;
-      }
-      return 0;
-    }
-  };
-
-  static void SortNearestFirst(std::vector<RaycastHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-      if (a.distance != b.distance) return a.distance < b.distance;
-      return a.collider->InstanceId() < b.collider->InstanceId();
-    });
-  }
-
-  std::vector<RaycastHit> Ray(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
-                              QueryTriggerInteraction triggers) {
-    const Vector3 dir = direction.Normalized();
-    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return {};
-    Sync();
-    RayHits cb;
-    cb.filter.layerMask = mask;
-    cb.filter.hitTriggers = settings().HitsTriggers(triggers);
-    cb.from = ToBt(origin);
-    cb.to = ToBt(origin + dir * std::min(maxDistance, kLongestRay));
-    dynamics->rayTest(cb.from, cb.to, cb);
-    SortNearestFirst(cb.hits);
-    return std::move(cb.hits);
-  }
-
-  std::vector<RaycastHit> Sweep(const btConvexShape& shape, const Vector3& origin, const Vector3& direction,
-                                float maxDistance, const QueryFilter& filter, bool againstMoveOnly) {
-    const Vector3 dir = direction.Normalized();
-    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return {};
-    SweepHits cb;
-    cb.filter = filter;
-    cb.againstMoveOnly = againstMoveOnly;
-    cb.from = ToBt(origin);
-    cb.to = ToBt(origin + dir * std::min(maxDistance, kLongestRay));
-    const btTransform from(btQuaternion::getIdentity(), cb.from), to(btQuaternion::getIdentity(), cb.to);
-    dynamics->convexSweepTest(&shape, from, to, cb, 0);
-    SortNearestFirst(cb.hits);
-    return std::move(cb.hits);
-  }
-
-  Overlaps Overlap(btCollisionShape& shape, const Vector3& center, const QueryFilter& filter) {
-    btCollisionObject probe;
-    probe.setCollisionShape(&shape);
-    probe.setWorldTransform(ToBt(center, Quaternion::Identity()));
-    Overlaps cb;
-    cb.filter = filter;
-    cb.probe = &probe;
-    cb.center = ToBt(center);
-    dynamics->contactTest(&probe, cb);
-    return cb;
-  }
 };
 
 PhysicsSystem& PhysicsSystem::Of(World& world) {
@@ -840,12 +461,13 @@ void PhysicsSystem::FixedStep(World& world) { impl_->Step(world.Time().FixedDelt
 
 void PhysicsSystem::Shutdown(World&) {
   impl_->TearDownAll();
-  impl_->pairs.clear();
+  impl_->contacts.Clear();
 }
 
 void PhysicsSystem::Add(Collider& collider) {
   if (!impl_->colliderSlots.try_emplace(collider.InstanceId(), impl_->colliders.size()).second) return;
   Impl::ColliderEntry& entry = impl_->colliders.emplace_back();
+  impl_->slotsChanged = true;
   entry.id = collider.InstanceId();
   entry.collider = &collider;
   entry.transform = &collider.transform();
@@ -868,6 +490,7 @@ void PhysicsSystem::Remove(Collider& collider) {
     impl_->colliderSlots[colliders[slot].id] = slot;
   }
   colliders.pop_back();
+  impl_->slotsChanged = true;
   // Its object's entry must not reach the collider again.
   impl_->DropObject(collider.InstanceId());
 }
@@ -884,6 +507,8 @@ void PhysicsSystem::Remove(Rigidbody& body) {
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->Sync(); }
+
+void PhysicsSystem::SyncForSolidQueries() { impl_->Sync(Impl::Scope::Solid); }
 
 void PhysicsSystem::CollectColliders(std::vector<Collider*>& out) const {
   out.clear();
@@ -916,20 +541,20 @@ std::vector<RaycastHit> PhysicsSystem::SphereCastAll(const Vector3& origin, floa
                                                      QueryTriggerInteraction triggers) {
   impl_->Sync();
   btSphereShape sphere(std::max(radius, 1e-4f));
-  Impl::QueryFilter filter;
+  PhysicsQueries::Filter filter;
   filter.layerMask = layerMask;
   filter.hitTriggers = settings_.HitsTriggers(triggers);
-  return impl_->Sweep(sphere, origin, direction, maxDistance, filter, false);
+  return impl_->queries->Sweep(sphere, origin, direction, maxDistance, filter, false);
 }
 
 std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
                                                     QueryTriggerInteraction triggers) {
   impl_->Sync();
   btSphereShape sphere(std::max(radius, 1e-4f));
-  Impl::QueryFilter filter;
+  PhysicsQueries::Filter filter;
   filter.layerMask = layerMask;
   filter.hitTriggers = settings_.HitsTriggers(triggers);
-  Impl::Overlaps found = impl_->Overlap(sphere, center, filter);
+  PhysicsQueries::Overlaps found = impl_->queries->Overlap(sphere, center, filter);
   std::vector<std::pair<float, Collider*>> order;
   for (auto& [c, d] : found.found) order.emplace_back(d, c);
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
@@ -951,11 +576,11 @@ PhysicsSystem::SweepResult PhysicsSystem::SweepSolid(const btConvexShape& shape,
   const Vector3 move = to - from;
   const float length = move.Magnitude();
   if (length <= 1e-6f) return result;
-  Impl::QueryFilter filter;
+  PhysicsQueries::Filter filter;
   filter.layerMask = settings_.CollisionMask(layer);
   filter.solidOnly = true;
   filter.skip = &self;
-  std::vector<RaycastHit> hits = impl_->Sweep(shape, from, move, length, filter, true);
+  std::vector<RaycastHit> hits = impl_->queries->Sweep(shape, from, move, length, filter, true);
   if (hits.empty()) return result;
   const RaycastHit& h = hits.front();
   result.hit = true;
@@ -967,11 +592,11 @@ PhysicsSystem::SweepResult PhysicsSystem::SweepSolid(const btConvexShape& shape,
 }
 
 Vector3 PhysicsSystem::Depenetration(const btConvexShape& shape, const Vector3& at, const Collider& self, int layer) {
-  Impl::QueryFilter filter;
+  PhysicsQueries::Filter filter;
   filter.layerMask = settings_.CollisionMask(layer);
   filter.solidOnly = true;
   filter.skip = &self;
-  Impl::Overlaps found = impl_->Overlap(const_cast<btConvexShape&>(shape), at, filter);
+  PhysicsQueries::Overlaps found = impl_->queries->Overlap(const_cast<btConvexShape&>(shape), at, filter);
   return FromBt(found.push);
 }
 

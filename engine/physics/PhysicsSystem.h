@@ -68,6 +68,9 @@ public:
 
   // Hands Bullet every change made by code since the last step or query.
   void SyncTransforms();
+  // The same for queries that never hit triggers (SweepSolid, Depenetration): triggers, the
+  // most numerous and most often moved, are handed over at the next full hand-over.
+  void SyncForSolidQueries();
 
   bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = kInfinity,
                uint32_t layerMask = PhysicsSettings::kDefaultRaycastLayers,

@@ -95,3 +95,37 @@ TEST_F(TransformTest, ParentingUnderAnInactiveObjectDeactivates) {
 
 }  // namespace
 }  // namespace corvel::test
+
+namespace corvel::test {
+namespace {
+
+// The list of changed transforms a reader takes instead of walking every transform.
+TEST_F(TransformTest, TheChangeListNamesEachChangedTransformAndOwnsUpWhenObjectsWereFreed) {
+  GameObject* a = world.CreateGameObject("a");
+  GameObject* b = world.CreateGameObject("b");
+  std::vector<Transform*> changed;
+  a->transform().SetPosition({1, 0, 0});
+  ASSERT_TRUE(world.TakeTransformChanges(changed));
+  EXPECT_TRUE(changed.empty()) << "nothing is listed before a reader asks";
+
+  world.LogTransformChanges();
+  a->transform().SetPositionAndRotation({2, 0, 0}, Quaternion::Euler(0, 90, 0));
+  b->transform().SetParent(&a->transform());
+  b->transform().SetLocalScale({2, 2, 2});
+  ASSERT_TRUE(world.TakeTransformChanges(changed));
+  EXPECT_EQ(changed, (std::vector<Transform*>{&a->transform(), &b->transform()}))
+      << "a pose set at once is one entry, and so are back-to-back changes of one transform";
+  ASSERT_TRUE(world.TakeTransformChanges(changed));
+  EXPECT_TRUE(changed.empty()) << "taken";
+
+  world.Destroy(b);
+  world.Step(0.02f);
+  a->transform().SetPosition({3, 0, 0});
+  EXPECT_FALSE(world.TakeTransformChanges(changed)) << "a freed object may still be listed";
+  a->transform().SetPosition({4, 0, 0});
+  ASSERT_TRUE(world.TakeTransformChanges(changed));
+  EXPECT_EQ(changed, (std::vector<Transform*>{&a->transform()}));
+}
+
+}  // namespace
+}  // namespace corvel::test

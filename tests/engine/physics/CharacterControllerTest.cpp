@@ -217,6 +217,44 @@ TEST_F(PhysicsCharacterControllerTest, IgnoresTriggersButTheyNoticeIt) {
   EXPECT_EQ(recorder->triggers[0], zone);
 }
 
+// A move hands Bullet only what can stop it; what it leaves out must still reach the queries and
+// steps after it, and a trigger made solid must stop the very next move.
+TEST_F(PhysicsCharacterControllerTest, TriggersChangedAmongMovesReachLaterQueriesAndOneMadeSolidStopsTheNextMove) {
+  BoxCollider* zone = Box("zone", {0, 1, -6}, {2, 2, 2});
+  zone->isTrigger = true;
+  CharacterController* cc = Character({0, 0, 0});
+  auto* recorder = cc->gameObject().AddComponent<HitRecorder>();
+  Walk(cc, {0, 0, 0}, 2);
+  RaycastHit hit;
+
+  zone->transform().SetPosition({0, 1, -4});
+  cc->Move({0, kFall, 0});
+  ASSERT_TRUE(Physics::Raycast({0, 1, -10}, {0, 0, 1}, hit, 20));
+  EXPECT_EQ(hit.collider, zone);
+  EXPECT_NEAR(hit.distance, 5, 1e-3f) << "moved before a move, seen by the next query";
+
+  zone->size = {2, 2, 4};
+  cc->Move({0, kFall, 0});
+  cc->Move({0, kFall, 0});
+  ASSERT_TRUE(Physics::Raycast({0, 1, -10}, {0, 0, 1}, hit, 20));
+  EXPECT_NEAR(hit.distance, 4, 1e-3f) << "grown before two moves";
+
+  // Slid over the character between moves: the step that follows reports it.
+  zone->transform().SetPosition({0, 1, 0});
+  cc->Move({0, kFall, 0});
+  Steps(1);
+  ASSERT_EQ(recorder->triggers.size(), 1u);
+  EXPECT_EQ(recorder->triggers[0], zone);
+
+  // Made solid 2 m ahead, between two moves of one frame.
+  zone->transform().SetPosition({0, 1, 3});
+  zone->size = {2, 2, 2};
+  cc->Move({0, kFall, 0});
+  zone->isTrigger = false;
+  for (int i = 0; i < 20; ++i) cc->Move({0, kFall, 0.1f});
+  EXPECT_NEAR(cc->transform().Position().z, 2 - 0.3f - kSkin, 0.02f) << "stopped a skin short of its face";
+}
+
 TEST_F(PhysicsCharacterControllerTest, ADisabledControllerDoesNotMove) {
   CharacterController* cc = Character({0, 0, 0});
   cc->SetEnabled(false);

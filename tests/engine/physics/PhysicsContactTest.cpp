@@ -75,6 +75,25 @@ TEST_F(PhysicsContactTest, ALandingBoxEntersStaysAndExitsOnBothSides) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"ground CollisionExit box", "box CollisionExit ground"}));
 }
 
+// Pairs are followed whether or not anyone listens, so a listener that comes late hears the pair
+// stay, not enter, and hears it end.
+TEST_F(PhysicsContactTest, AListenerAddedWhileAPairTouchesHearsItStayAndThenExit) {
+  BoxCollider* ground = Ground();
+  Rigidbody* box = FallingBox("box", {0, 1.5f, 0});
+  BoxCollider* zone = Box("zone", {0, 0.5f, 0}, {3, 1, 3});
+  zone->isTrigger = true;
+  Steps(40);
+  ContactRecorder* onBox = Record(box);
+  Steps(3);
+  EXPECT_TRUE(Lines().empty()) << "no enter for a pair that began before";
+  EXPECT_EQ(onBox->stays, 6) << "three steps, staying on the ground and in the zone";
+  Record(ground);
+  box->velocity = {0, 8, 0};
+  Steps(10);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"ground CollisionExit box", "box CollisionExit ground",
+                                               "box TriggerExit zone"}));
+}
+
 TEST_F(PhysicsContactTest, TriggersReportOverlapsWithoutStoppingAnything) {
   Ground();
   BoxCollider* zone = Box("zone", {0, 2, 0}, {2, 1, 2});

@@ -1,0 +1,35 @@
+#pragma once
+// Which physics objects may have moved since the last look, from the world's list of changed
+// transforms: an object moves when its transform or one above it changed. Turns the per-query
+// pose check from a walk over every object into a walk over what moved.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace corvel {
+
+struct PhysicsObjectEntry;
+class Transform;
+class World;
+
+class TransformWatch {
+public:
+  // Starts the world's list of changed transforms.
+  explicit TransformWatch(World& world);
+
+  // The objects to watch, by the transform each follows; again whenever the set changes.
+  void Follow(const std::vector<PhysicsObjectEntry*>& objects);
+  // Appends, once each, the watched objects whose transform may have changed since the last
+  // call. False when the world cannot tell: then any object may have moved.
+  bool TakeMoved(std::vector<PhysicsObjectEntry*>& out);
+
+private:
+  World& world_;
+  std::unordered_map<const Transform*, std::vector<PhysicsObjectEntry*>> followers_;
+  std::vector<Transform*> changed_;
+  std::vector<const Transform*> pending_;
+  uint64_t visit_ = 0;
+};
+
+}  // namespace corvel

@@ -1,9 +1,9 @@
 // What characters walking cost each client downstream: a host and K clients over ENet on
 // 127.0.0.1, N characters moving (one per client, the rest the server's), each sending five
 // movement samples a second as the game's characters do. Reported per client and second: the
-// wire bytes (transport counters: ENet headers, acks and pings included), the message bytes by
-// type, and the ratio to the floor (N x 5 samples x 8 bytes, plus one 28-byte datagram header for
-// each of the five sample times).
+// wire bytes (ENet's counters, its headers, acks and pings included, plus 28 bytes of IP and UDP
+// header per datagram), the datagrams, the message bytes by type, and the ratio to the floor
+// (N x 5 samples x 8 bytes, plus one 28-byte datagram header for each of the five sample times).
 //
 // Two forms of the same samples: "state" sends them the generic way (sync vars, reliable, echoed
 // to the owner), "compact" the layer's movement form (quantised, unreliable, batched per tick, not
@@ -33,7 +33,7 @@ using namespace corvel::net;
 constexpr float kFrame = 1.0f / 60;
 constexpr float kSampleRate = 5;
 constexpr double kSampleBytes = 8;
-constexpr double kDatagramHeader = 28;
+constexpr double kDatagramHeader = 28;  // IPv4 and UDP: on the link, outside ENet's counters
 
 bool gCompact = true;
 
@@ -56,7 +56,7 @@ public:
     const float angle = phase + now * 0.8f;
     transform().SetPosition({std::cos(angle) * 6 + phase * 3, 0.05f, std::sin(angle) * 6});
     transform().SetRotation(Quaternion::Euler(0, angle * 57.29578f, 0));
-    if (now - sentAt < 1 / kSampleRate) return;
+    if (now - sentAt < 1 / kSampleRate - 1e-4f) return;
     sentAt = now;
     CmdUpdateTransform(transform().Position(), transform().EulerAngles().y);
   }
@@ -145,10 +145,16 @@ struct Crowd {
       host.manager->Server().Spawn(go);
       serverDriven.push_back(go->GetComponent<Walker>());
     }
+    // Spread over the path and over the sample period, as characters that started apart are.
     float phase = 0;
-    for (Walker* w : serverDriven) w->phase = phase += 0.37f;
+    int order = 0;
+    auto place = [&](Walker* w) {
+      w->phase = phase += 0.37f;
+      w->sentAt = -static_cast<float>(order++ % 12) * kFrame;
+    };
+    for (Walker* w : serverDriven) place(w);
     for (Walker* w : clientDriven)
-      if (w) w->phase = phase += 0.37f;
+      if (w) place(w);
   }
 
   bool AllJoined() {
@@ -198,21 +204,23 @@ void BM_MovementDownstream(benchmark::State& state) {
   }
   // Everyone walking for a while first: the spawn traffic settles and the rates are steady.
   for (int i = 0; i < 60; ++i) crowd.Step(true);
-  std::vector<uint64_t> wireBefore;
+  std::vector<uint64_t> wireBefore, packetsBefore;
   std::vector<ConnectionTraffic> messagesBefore;
   for (Peer& c : crowd.clients) {
     wireBefore.push_back(c.manager->Client().GetTransport()->Counters().bytesReceived);
+    packetsBefore.push_back(c.manager->Client().GetTransport()->Counters().datagramsReceived);
     messagesBefore.push_back(c.manager->Client().Connection()->Traffic());
   }
   constexpr int kFrames = 600;
   for (auto _ : state)
     for (int i = 0; i < kFrames; ++i) crowd.Step(true);
   const double seconds = kFrames * kFrame * static_cast<double>(state.iterations());
-  double wire = 0, messages = 0;
+  double wire = 0, messages = 0, packets = 0;
   std::map<uint16_t, double> byType;
   for (size_t i = 0; i < crowd.clients.size(); ++i) {
     NetworkClient& client = crowd.clients[i].manager->Client();
     wire += static_cast<double>(client.GetTransport()->Counters().bytesReceived - wireBefore[i]);
+    packets += static_cast<double>(client.GetTransport()->Counters().datagramsReceived - packetsBefore[i]);
     const ConnectionTraffic& now = client.Connection()->Traffic();
     messages += static_cast<double>(now.received.bytes - messagesBefore[i].received.bytes);
     for (const auto& [type, t] : now.receivedByType) {
@@ -222,10 +230,14 @@ void BM_MovementDownstream(benchmark::State& state) {
   }
   const double perClient = seconds * static_cast<double>(crowd.clients.size());
   const double floor = characters * kSampleRate * kSampleBytes + kSampleRate * kDatagramHeader;
-  state.counters["wire_B_per_client_s"] = wire / perClient;
+  // ENet counts its own headers, acks and pings; the IP and UDP headers of each datagram are added.
+  const double link = (wire + packets * kDatagramHeader) / perClient;
+  state.counters["wire_B_per_client_s"] = link;
+  state.counters["enet_B_per_client_s"] = wire / perClient;
   state.counters["msg_B_per_client_s"] = messages / perClient;
+  state.counters["datagrams_per_client_s"] = packets / perClient;
   state.counters["floor_B_per_client_s"] = floor;
-  state.counters["ratio_to_floor"] = wire / perClient / floor;
+  state.counters["ratio_to_floor"] = link / floor;
   for (const auto& [type, bytes] : byType)
     if (bytes > 0) state.counters[TypeName(type) + "_B_s"] = bytes / perClient;
 }

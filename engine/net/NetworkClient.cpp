@@ -202,6 +202,9 @@ void NetworkClient::HandleSpawn(NetworkReader& r) {
   }
   if (!fresh) return;
   identity->netId_ = netId;
+  // Movement ticks count from this server's start: a scene object kept from an earlier session
+  // must not refuse its samples.
+  identity->moveTick_ = 0;
   identity->isClient_ = true;
   identity->client_ = this;
   identity->connectionToServer_ = connection_;

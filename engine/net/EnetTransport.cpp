@@ -597,8 +597,12 @@ void EnetTransport::FoldHostCounters() {
   // ENet's totals are 32-bit; taking them every Poll keeps them from wrapping.
   counters_.bytesSent += host_->totalSentData;
   counters_.bytesReceived += host_->totalReceivedData;
+  counters_.datagramsSent += host_->totalSentPackets;
+  counters_.datagramsReceived += host_->totalReceivedPackets;
   host_->totalSentData = 0;
   host_->totalReceivedData = 0;
+  host_->totalSentPackets = 0;
+  host_->totalReceivedPackets = 0;
 }
 
 EnetTransport::Connection* EnetTransport::Find(ConnectionId id) {

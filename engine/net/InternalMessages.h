@@ -17,6 +17,9 @@ constexpr uint16_t TargetRpc = 9;      // server → one client: the same layout
 constexpr uint16_t AddPlayer = 10;     // client → server: player slot, extra bytes
 constexpr uint16_t RemovePlayer = 11;  // client → server: player slot
 constexpr uint16_t Owner = 12;         // server → client: net id, ownership flags
+// server → client, unreliable: movement tick, count, then per object its net id as the step
+// from the previous one's (ascending) and a MoveSample.
+constexpr uint16_t MoveSamples = 13;
 
 // Ownership flags of Spawn and Owner.
 constexpr uint8_t kLocalPlayer = 1;

@@ -84,6 +84,12 @@ void NetworkBehaviour::RefuseClaim(std::string_view command, std::string_view wh
   server.Refuse(sender, Str("claim ", command), text);
 }
 
+bool NetworkBehaviour::ShareMoveSample(const Vector3& position, float headingDegrees) {
+  NetworkIdentity* identity = Identity();
+  if (!identity || !IsServer()) return false;
+  return NetworkSystem::Of(world()).Server().ShareMoveSample(*identity, position, headingDegrees, commandSender_);
+}
+
 NetworkBehaviour::Gate NetworkBehaviour::CommandGate(std::string_view name) const {
   NetworkSystem& net = NetworkSystem::Of(world());
   if (!net.Client().Active()) {

@@ -65,6 +65,9 @@ public:
   // and the changed ones.
   virtual void OnSerialize(NetworkWriter& writer, bool initialState);
   virtual void OnDeserialize(NetworkReader& reader, bool initialState);
+  // On a client: a movement sample of this object the server shared (ShareMoveSample), its
+  // position and heading (degrees about the up axis) to the compact form's precision.
+  virtual void OnMoveSample(const Vector3&, float) {}
   uint64_t DirtyBits() const { return dirtyBits_; }
   void SetDirtyBit(uint64_t bit) { dirtyBits_ |= bit; }
   void ClearDirtyBits() { dirtyBits_ = 0; }
@@ -92,6 +95,11 @@ protected:
   template <class C, class... Args, class... Values>
   bool SendTargetRpc(void (C::*)(NetworkConnection*, Args...), std::string_view name, NetworkConnection* target,
                      Values&&... values);
+
+  // On the server: shares a movement sample of this object with the clients that do not have it
+  // (all but the sender of the command running now), in the layer's compact movement form. False
+  // when it was not shared (not the server, or outside the form's range): send it another way.
+  bool ShareMoveSample(const Vector3& position, float headingDegrees);
 
   float sendInterval_ = 0.1f;
 

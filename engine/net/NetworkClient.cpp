@@ -1,9 +1,12 @@
 #include "engine/net/NetworkClient.h"
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/InternalMessages.h"
 #include "engine/net/Message.h"
+#include "engine/net/MoveSample.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkReader.h"
 #include "engine/net/NetworkServer.h"
@@ -199,6 +202,9 @@ void NetworkClient::HandleSpawn(NetworkReader& r) {
   }
   if (!fresh) return;
   identity->netId_ = netId;
+  // Movement ticks count from this server's start: a scene object kept from an earlier session
+  // must not refuse its samples.
+  identity->moveTick_ = 0;
   identity->isClient_ = true;
   identity->client_ = this;
   identity->connectionToServer_ = connection_;
@@ -238,6 +244,36 @@ void NetworkClient::DestroyUnspawnedSceneObjects() {
     auto* identity = go->GetComponent<NetworkIdentity>();
     if (identity && identity->SceneId != 0 && identity->AssetId.empty() && !identity->IsSpawned())
       world_.Destroy(go);
+  }
+}
+
+void NetworkClient::HandleMoveSamples(NetworkReader& r) {
+  const uint32_t tick = r.ReadPackedUInt32();
+  const uint32_t count = r.ReadPackedUInt32();
+  // Each sample takes at least its id step and its fixed bytes.
+  if (r.Failed() || count > r.Remaining() / (MoveSample::kWireBytes + 1)) return Malformed("bad movement samples");
+  // The whole message is checked before any of it is used.
+  std::vector<std::pair<NetId, MoveSample>> samples;
+  samples.reserve(count);
+  uint64_t id = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t step = r.ReadPackedUInt32();
+    MoveSample sample;
+    if (r.Failed() || !MoveSample::Read(r, sample)) return Malformed("truncated movement sample");
+    id += step;
+    if (step == 0 || id > std::numeric_limits<NetId>::max()) return Malformed("movement samples out of order");
+    samples.emplace_back(static_cast<NetId>(id), sample);
+  }
+  if (!r.AtEnd()) return Malformed("bytes after the movement samples");
+  if (local_) return;
+  for (const auto& [netId, sample] : samples) {
+    NetworkIdentity* identity = Find(netId);
+    // Unknown: its spawn is still on its way (it carries the state), or it went.
+    if (!identity || tick <= identity->moveTick_) continue;
+    identity->moveTick_ = tick;
+    const Vector3 position = sample.Position();
+    const float heading = sample.Heading();
+    for (NetworkBehaviour* b : identity->Behaviours()) b->OnMoveSample(position, heading);
   }
 }
 
@@ -291,6 +327,9 @@ void NetworkClient::Dispatch(std::span<const uint8_t> packet) {
       return;
     case msg::Owner:
       if (!local_) HandleOwner(r);
+      return;
+    case msg::MoveSamples:
+      HandleMoveSamples(r);
       return;
     case msg::Command: {
       const NetId netId = r.ReadPackedUInt32();

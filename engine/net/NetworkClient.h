@@ -76,6 +76,7 @@ private:
   void HandleSpawn(NetworkReader& reader);
   void HandleCall(NetworkReader& reader, bool targeted);
   void HandleOwner(NetworkReader& reader);
+  void HandleMoveSamples(NetworkReader& reader);
   void DestroyUnspawnedSceneObjects();
   void DestroyAllObjects();
   void Malformed(const std::string& what);

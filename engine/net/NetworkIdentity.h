@@ -55,6 +55,7 @@ private:
   bool isLocalPlayer_ = false;
   bool hasAuthority_ = false;
   bool clientStarted_ = false;
+  uint32_t moveTick_ = 0;  // a client's newest movement tick applied: older samples lose
   NetworkConnection* connectionToClient_ = nullptr;
   NetworkConnection* connectionToServer_ = nullptr;
   NetworkServer* server_ = nullptr;

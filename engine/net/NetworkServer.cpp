@@ -65,6 +65,7 @@ void NetworkServer::Stop() {
   localInbox_.clear();
   sceneName_.clear();
   recentlyUnspawned_.clear();
+  pendingMoves_.clear();
 }
 
 NetworkConnection* NetworkServer::AddLocalConnection() {
@@ -152,6 +153,7 @@ void NetworkServer::Unspawn(NetworkIdentity& identity) {
   auto it = spawned_.find(id);
   if (it == spawned_.end()) return;
   spawned_.erase(it);
+  pendingMoves_.erase(id);
   recentlyUnspawned_.emplace_back(id, Now());
   if (recentlyUnspawned_.size() > kUnspawnMemory) recentlyUnspawned_.pop_front();
   if (NetworkConnection* owner = identity.connectionToClient_) {
@@ -380,6 +382,8 @@ void NetworkServer::RemoveConnection(ConnectionId id, const std::string& reason)
   if (it == remote_.end()) return;
   std::unique_ptr<NetworkConnection> conn = std::move(it->second);
   remote_.erase(it);
+  for (auto& [netId, pending] : pendingMoves_)
+    if (pending.except == conn.get()) pending.except = nullptr;
   if (onDisconnect) onDisconnect(*conn, reason);
   // What the connection owned goes with it.
   for (const Ref<NetworkIdentity>& owned : conn->Owned())
@@ -429,6 +433,7 @@ void NetworkServer::Poll() {
 
 void NetworkServer::SendDirtyState(bool ignoreIntervals) {
   if (!active_) return;
+  SendMoveSamples(ignoreIntervals);
   // A host's own client shares the objects; with nobody else connected the bits just clear.
   for (auto& [id, ref] : spawned_)
     if (NetworkIdentity* identity = ref.Get()) SendDirtyStateOf(*identity, ignoreIntervals);
@@ -461,6 +466,57 @@ void NetworkServer::SendDirtyStateOf(NetworkIdentity& identity, bool ignoreInter
   w.WriteRaw(body.Data());
   const std::vector<uint8_t> framed = MakeMessage(msg::SyncState, w);
   SendToReady(framed, 0, false);
+}
+
+// ---- movement samples ---------------------------------------------------------------------
+
+namespace {
+// A message stays well inside one datagram: the unreliable channel never splits.
+constexpr size_t kMoveMessageBytes = 1000;
+}  // namespace
+
+bool NetworkServer::ShareMoveSample(NetworkIdentity& identity, const Vector3& position, float headingDegrees,
+                                    NetworkConnection* except) {
+  if (!active_ || !identity.isServer_ || identity.ServerOnly) return false;
+  MoveSample sample;
+  if (!MoveSample::FromValues(position, headingDegrees, sample)) return false;
+  if (!remote_.empty()) pendingMoves_[identity.netId_] = PendingMove{sample, except};
+  return true;
+}
+
+void NetworkServer::SendMoveSamples(bool now) {
+  if (pendingMoves_.empty()) return;
+  const double time = Now();
+  if (!now && time - lastMoveTick_ < kMoveTickSeconds - 1e-6) return;
+  lastMoveTick_ = time;
+  ++moveTick_;
+  for (auto& [cid, conn] : remote_) {
+    if (!conn->IsReady() || conn->Closing()) continue;
+    NetworkWriter body;
+    uint32_t count = 0;
+    NetId previous = 0;
+    auto flush = [&] {
+      if (count == 0) return;
+      NetworkWriter w;
+      w.WritePackedUInt32(moveTick_);
+      w.WritePackedUInt32(count);
+      w.WriteRaw(body.Span());
+      conn->Send(msg::MoveSamples, w, 1);
+      body = NetworkWriter{};
+      count = 0;
+      previous = 0;
+    };
+    for (const auto& [netId, pending] : pendingMoves_) {
+      if (pending.except == conn.get()) continue;
+      body.WritePackedUInt32(netId - previous);
+      pending.sample.Write(body);
+      previous = netId;
+      ++count;
+      if (body.Span().size() >= kMoveMessageBytes) flush();
+    }
+    flush();
+  }
+  pendingMoves_.clear();
 }
 
 }  // namespace corvel::net

@@ -13,6 +13,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/net/NetworkConnection.h"
+#include "engine/net/MoveSample.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/RefusalLog.h"
 #include "engine/net/Transport.h"
@@ -93,6 +94,15 @@ public:
   // Called by NetworkIdentity when a spawned object goes.
   void Unspawn(NetworkIdentity& identity);
 
+  // Shares a movement sample of `identity` with every ready remote client but `except` (the
+  // sender, which has it already). Samples go at the next movement tick, all of them in one
+  // unreliable message per client, an object's newest sample of the tick winning. False, and
+  // nothing queued, when the compact form cannot carry the sample: send it another way.
+  bool ShareMoveSample(NetworkIdentity& identity, const Vector3& position, float headingDegrees,
+                       NetworkConnection* except);
+  // Seconds between two movement ticks: the state send interval, so samples wait no longer.
+  static constexpr double kMoveTickSeconds = 0.1;
+
 private:
   friend class NetworkClient;
   void Dispatch(NetworkConnection& conn, std::span<const uint8_t> packet);
@@ -104,6 +114,7 @@ private:
   void Malformed(NetworkConnection& conn, const std::string& what);
   bool RecentlyUnspawned(NetId id) const;
   double Now() const;
+  void SendMoveSamples(bool now);
 
   World& world_;
   NetworkSystem& system_;
@@ -120,6 +131,14 @@ private:
   // Objects destroyed lately: commands still on their way to them are an honest race, not abuse.
   std::deque<std::pair<NetId, double>> recentlyUnspawned_;
   RefusalLog ownRefusals_;
+  struct PendingMove {
+    MoveSample sample;
+    const NetworkConnection* except = nullptr;
+  };
+  // Ordered by net id: the message carries each id as the step from the previous one.
+  std::map<NetId, PendingMove> pendingMoves_;
+  uint32_t moveTick_ = 0;
+  double lastMoveTick_ = -1e9;
 };
 
 }  // namespace corvel::net

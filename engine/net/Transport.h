@@ -39,6 +39,9 @@ struct TrafficCounters {
   uint64_t userBytesReceived = 0;  // payload bytes delivered by Poll
   uint64_t packetsSent = 0;
   uint64_t packetsReceived = 0;
+  // Datagrams on the wire (several packets may share one); 0 where the transport has none.
+  uint64_t datagramsSent = 0;
+  uint64_t datagramsReceived = 0;
 };
 
 // Limits that keep one peer from making the process hold large amounts of memory.

@@ -205,8 +205,16 @@ void CharacterSystem::UpdatePosition() {
   const bool drivenHere = IsDrivenHere();
   if (currentSendingRate > 0 && now - timeTmpsending > 1 / currentSendingRate) {
     // A client's own character speaks only once the server has handed it over.
-    if (IsAlive && drivenHere && (IsServer() || HasAuthority()))
-      CmdUpdateTransform(transform().Position(), transform().EulerAngles().y);
+    if (IsAlive && drivenHere && (IsServer() || HasAuthority())) {
+      const Vector3 position = transform().Position();
+      const float heading = transform().EulerAngles().y;
+      CmdUpdateTransform(position, heading);
+      // The server passes a sample on to the others only: the owner keeps its own as the last.
+      if (!IsServer()) {
+        positionSync = position;
+        rotationYSync = heading;
+      }
+    }
     timeTmpsending = now;
   }
 
@@ -348,9 +356,28 @@ void CharacterSystem::CmdUpdateTransform(Vector3 position, float rotationY) {
     }
     return RefuseClaim(kUnreliableCommand, "a position the character cannot have reached");
   }
+  sampleAcceptedAt_ = now;
+  if (position == positionSync.Get() && rotationY == rotationYSync.Get()) {
+    // At rest: the last sample in motion may have been lost, so the place goes once as state.
+    if (!restShared_) SetDirtyBit(positionSync.Bit() | rotationYSync.Bit());
+    restShared_ = true;
+    return;
+  }
+  // In motion: the compact unreliable form, newest wins, and nothing back to the sender. The
+  // values stay the state a late joiner gets.
+  if (ShareMoveSample(position, rotationY)) {
+    positionSync.SetSilently(position);
+    rotationYSync.SetSilently(rotationY);
+    restShared_ = false;
+    return;
+  }
   positionSync = position;
   rotationYSync = rotationY;
-  sampleAcceptedAt_ = now;
+}
+
+void CharacterSystem::OnMoveSample(const Vector3& position, float rotationY) {
+  positionSync = position;
+  rotationYSync = rotationY;
 }
 
 bool CharacterSystem::Reachable(const Vector3& position) const {

@@ -108,6 +108,7 @@ public:
   void CmdChangeState(uint8_t state);
   void RpcChangeState(uint8_t state);
   void CmdUpdateTransform(Vector3 position, float rotationY);
+  void OnMoveSample(const Vector3& position, float rotationY) override;
   void CmdOnSpawned(Vector3 position);
   void RpcOnSpawned(Vector3 position);
   // The server puts its owner's copy back where the server has it (after a refused sample).
@@ -244,6 +245,8 @@ private:
   // Server: when the last sample was accepted (or the server placed the body).
   float sampleAcceptedAt_ = 0;
   float correctedAt_ = -1e9f;
+  // The followers have this character's resting place reliably (samples in motion may be lost).
+  bool restShared_ = true;
   // Server: chat lines this character may still send at once; refills over time.
   float chatAllowance_ = 0;
   float chatAllowanceAt_ = -1e9f;

@@ -346,6 +346,19 @@ std::vector<RogueCase> MakeCases() {
          r.RawCommand(own.netId(), 0, 0xDEADBEEF, none);
          r.RawCommand(own.netId(), 0, net::NetOperationId("RpcODead"), none);
        })}},
+      {"SendsMovementSamplesTheServersWay", S::Playing,
+       {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem& victim) {
+         // Only the server shares samples; from a client they are no message the server takes.
+         net::NetworkWriter w;
+         w.WritePackedUInt32(1);
+         w.WritePackedUInt32(2);
+         for (net::NetId id : {own.netId(), victim.netId() - own.netId()}) {
+           w.WritePackedUInt32(id);
+           for (int i = 0; i < 9; ++i) w.WriteByte(0x7F);
+         }
+         r.Send(net::msg::MoveSamples, w, 1);
+         r.Send(net::msg::MoveSamples, net::NetworkWriter{}, 1);
+       })}},
       {"MalformedArguments", S::Playing,
        {WithCharacters([](RogueClient& r, CharacterSystem& own, CharacterSystem&) {
          net::NetworkWriter truncated;

@@ -261,6 +261,11 @@ TEST_F(EnetTransportTest, CountersGrowWithTrafficAndIncludeOverhead) {
   EXPECT_EQ(serverAfter.userBytesReceived - serverBefore.userBytesReceived, 1000u);
   EXPECT_EQ(serverAfter.packetsReceived - serverBefore.packetsReceived, 10u);
   EXPECT_GT(serverAfter.bytesReceived - serverBefore.bytesReceived, 1000u);
+  // Packets queued together share datagrams.
+  const uint64_t datagrams = after.datagramsSent - before.datagramsSent;
+  EXPECT_GE(datagrams, 1u);
+  EXPECT_LT(datagrams, 10u);
+  EXPECT_GE(serverAfter.datagramsReceived - serverBefore.datagramsReceived, 1u);
 }
 
 TEST(EnetConnectTest, ClosedPortEndsInTimeout) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioComponents.h"
+#include "engine/net/InternalMessages.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -247,6 +248,49 @@ TEST_F(CharacterSystemTest, AClientFollowsAHostDrivenCharacterAboutOneSampleBehi
   EXPECT_LT(worstLag / velocity.x, interval * 2.5f);
   EXPECT_NEAR(clientDistance / (static_cast<float>(measured) * kFrame), velocity.x, 0.25f) << "keeps pace";
   EXPECT_NEAR(client->transform().EulerAngles().y, 90, 1);
+}
+
+TEST_F(CharacterSystemTest, AClientsSamplesReachTheOthersNotItselfAndTheRestingPlaceArrivesExactly) {
+  Start(2);
+  Walker* host = Spawn("templates/walker.json", "client-user-0", 1);
+  {
+    // The owner decides its rate: a player near it there.
+    World& client = *net.Client(0).world;
+    World::Scope scope(client);
+    client.Instantiate(*client.LoadTemplate("templates/bystander.json"), {1, 0, 0}, Quaternion::Identity());
+  }
+  {
+    World::Scope scope(*net.Host().world);
+    net::NetworkConnection* conn = net.Host().Net().Server().Connections().at(1);
+    ASSERT_TRUE(net.Host().manager->Server().AddPlayerForConnection(*conn, &host->gameObject()));
+  }
+  Walker* own = On(net.Client(0), host->netId());
+  Walker* other = On(net.Client(1), host->netId());
+  ASSERT_TRUE(net.Until([&] { return own->HasAuthority(); }));
+  net.Frames(90);  // past the first look around: the bystander is near, samples go at the near rate
+  auto received = [](Peer& peer, uint16_t type) {
+    const auto& byType = peer.Net().Client().Connection()->Traffic().receivedByType;
+    auto it = byType.find(type);
+    return it == byType.end() ? uint64_t{0} : it->second.count;
+  };
+  const uint64_t ownStates = received(net.Client(0), net::msg::SyncState);
+  const uint64_t ownSamples = received(net.Client(0), net::msg::MoveSamples);
+  const uint64_t otherSamples = received(net.Client(1), net::msg::MoveSamples);
+
+  for (int f = 0; f < 120; ++f) {
+    own->transform().SetPosition(own->transform().Position() + Vector3{1.5f, 0, 0.25f} * kFrame);
+    net.Frames(1);
+  }
+  EXPECT_EQ(received(net.Client(0), net::msg::SyncState), ownStates) << "no echo of the owner's samples";
+  EXPECT_EQ(received(net.Client(0), net::msg::MoveSamples), ownSamples);
+  EXPECT_GE(received(net.Client(1), net::msg::MoveSamples) - otherSamples, 8u) << "five samples a second";
+  EXPECT_LT(std::abs(other->positionSync->x - host->positionSync->x), 0.6f) << "at most a sample behind";
+  EXPECT_GT(other->transform().Position().x, 2.0f) << "the other client follows";
+
+  net.Frames(60);
+  EXPECT_EQ(host->positionSync.Get(), own->transform().Position());
+  EXPECT_EQ(other->positionSync.Get(), host->positionSync.Get()) << "at rest, the exact place";
+  EXPECT_EQ(other->rotationYSync.Get(), host->rotationYSync.Get());
 }
 
 TEST_F(CharacterSystemTest, AnOwnerlessServerDrivenCharacterIsInterpolatedOnlyOnClients) {

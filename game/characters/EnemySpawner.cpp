@@ -1,0 +1,114 @@
+#include "game/characters/EnemySpawner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/World.h"
+#include "engine/net/NetworkIdentity.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "game/characters/AICharacterShooterNav.h"
+#include "game/characters/AIManager.h"
+#include "game/characters/DamageManager.h"
+#include "game/characters/SubSpawner.h"
+#include "game/core/Corvel.h"
+#include "game/match/GameNetwork.h"
+
+namespace corvel {
+
+namespace {
+
+// How far down a spawn point looks for the ground.
+constexpr float kGroundRay = 1000;
+
+}  // namespace
+
+void EnemySpawner::Fields(FieldVisitor& v) {
+  NetworkBehaviour::Fields(v);
+  v("AutoSpawn", AutoSpawn);
+  v("Objectives", Objectives);
+  v("ObjectSpawn", ObjectSpawn);
+  v("SubSpawner", SubSpawner);
+  v("TimeSpawn", TimeSpawn);
+  v("MaxObject", MaxObject);
+  v("PlayerTag", PlayerTag);
+  v("TeamConfig", TeamConfig);
+  v("Team", Team);
+  v("PlayerEnter", PlayerEnter);
+  v("timetemp", timetemp);
+  v("indexSpawn", indexSpawn);
+  v("OnActive", OnActive);
+}
+
+void EnemySpawner::Awake() {
+  if (net::NetworkIdentity* identity = GetComponent<net::NetworkIdentity>()) identity->ServerOnly = true;
+}
+
+void EnemySpawner::Start() { timetemp = world().Time().Time(); }
+
+bool EnemySpawner::PlayerInside() {
+  AIManager* ai = Corvel::Get().aiManager.Get();
+  TargetCollector* players = ai ? ai->FindTargetTag(PlayerTag) : nullptr;
+  if (!players) return false;
+  const Vector3 centre = transform().Position();
+  const float radius = transform().LossyScale().x;
+  for (const Ref<GameObject>& player : players->Targets)
+    if (player && Vector3::Distance(player->transform().Position(), centre) < radius) return true;
+  return false;
+}
+
+void EnemySpawner::Update() {
+  if (!IsServer()) return;
+  OnActive = !PlayerEnter || PlayerInside();
+  const float now = world().Time().Time();
+  if (OnActive && AutoSpawn && now - timetemp >= TimeSpawn) {
+    timetemp = now;
+    Spawn();
+  }
+}
+
+int EnemySpawner::ObjectSpawnedCount() {
+  std::erase_if(spawnList, [](const Ref<GameObject>& o) {
+    const DamageManager* damage = o ? o->GetComponent<DamageManager>() : nullptr;
+    return !o || (damage && !damage->IsAlive);
+  });
+  return static_cast<int>(spawnList.size());
+}
+
+GameObject* EnemySpawner::Spawn() {
+  if (ObjectSpawn.empty() || ObjectSpawnedCount() >= MaxObject) return nullptr;
+  Random& rand = world().Rand();
+  const GameObject* prototype = ObjectSpawn[static_cast<size_t>(rand.Range(0, static_cast<int>(ObjectSpawn.size())))].Get();
+  if (!prototype) return nullptr;
+  const Transform* area = &transform();
+  if (!SubSpawner.empty()) {
+    if (corvel::SubSpawner* sub = SubSpawner[static_cast<size_t>(rand.Range(0, static_cast<int>(SubSpawner.size())))].Get())
+      area = &sub->transform();
+  }
+  const Vector3 scale = area->LossyScale();
+  const int halfX = static_cast<int>(std::abs(scale.x) / 2);
+  const int halfZ = static_cast<int>(std::abs(scale.z) / 2);
+  Vector3 point = area->Position() +
+                  Vector3(static_cast<float>(rand.Range(-halfX, halfX + 1)), 0, static_cast<float>(rand.Range(-halfZ, halfZ + 1)));
+  RaycastHit ground;
+  if (PhysicsSystem::Of(world()).Raycast(point, Vector3::Down(), ground, kGroundRay)) point = ground.point;
+
+  GameObject* spawned = nullptr;
+  if (GameNetwork* network = Corvel::Get().gameNetwork.Get())
+    spawned = network->RequestSpawnObject(*prototype, point, Quaternion::Identity());
+  if (!spawned) return nullptr;
+  if (DamageManager* damage = spawned->GetComponent<DamageManager>(); damage && TeamConfig) damage->Team = Team;
+  if (auto* bot = spawned->GetComponent<AICharacterShooterNav>(); bot && !Objectives.empty())
+    bot->ObjectiveTarget = Objectives[static_cast<size_t>(rand.Range(0, static_cast<int>(Objectives.size())))];
+  spawnList.emplace_back(spawned);
+  ++indexSpawn;
+  return spawned;
+}
+
+std::vector<GameObject*> EnemySpawner::Spawn(int number) {
+  std::vector<GameObject*> out;
+  for (int i = 0; i < number; ++i) out.push_back(Spawn());
+  return out;
+}
+
+}  // namespace corvel

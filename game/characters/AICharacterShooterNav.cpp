@@ -95,7 +95,9 @@ void AICharacterShooterNav::Update() {
     soundTime = now;
     soundTimeDuration = world().Rand().Range(0.0f, IdleSoundDelay);
   }
-  if (!IsServer() || !self->IsAlive) {
+  // Elsewhere the body follows the server's samples; a dead bot stands.
+  if (!IsServer()) return;
+  if (!self->IsAlive) {
     BotSteering::Stop(*self);
     return;
   }

@@ -6,6 +6,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "game/characters/AICharacterShooterNav.h"
 #include "game/characters/AIManager.h"
@@ -94,8 +95,12 @@ GameObject* EnemySpawner::Spawn() {
   if (PhysicsSystem::Of(world()).Raycast(point, Vector3::Down(), ground, kGroundRay)) point = ground.point;
 
   GameObject* spawned = nullptr;
-  if (GameNetwork* network = Corvel::Get().gameNetwork.Get())
+  if (GameNetwork* network = Corvel::Get().gameNetwork.Get()) {
     spawned = network->RequestSpawnObject(*prototype, point, Quaternion::Identity());
+  } else if ((spawned = world().Instantiate(*prototype, point, Quaternion::Identity()))) {
+    // A session without the game's network manager still shares what it spawns.
+    net::NetworkSystem::Of(world()).Server().Spawn(spawned);
+  }
   if (!spawned) return nullptr;
   if (DamageManager* damage = spawned->GetComponent<DamageManager>(); damage && TeamConfig) damage->Team = Team;
   if (auto* bot = spawned->GetComponent<AICharacterShooterNav>(); bot && !Objectives.empty())

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -13,6 +16,7 @@
 #include "game/characters/DamageManager.h"
 #include "game/characters/SubSpawner.h"
 #include "game/core/Corvel.h"
+#include "game/core/GameManager.h"
 #include "game/match/GameNetwork.h"
 
 namespace corvel {
@@ -36,6 +40,7 @@ void EnemySpawner::Fields(FieldVisitor& v) {
   v("TeamConfig", TeamConfig);
   v("Team", Team);
   v("PlayerEnter", PlayerEnter);
+  v("BotNumberMax", BotNumberMax);
   v("timetemp", timetemp);
   v("indexSpawn", indexSpawn);
   v("OnActive", OnActive);
@@ -45,7 +50,19 @@ void EnemySpawner::Awake() {
   if (net::NetworkIdentity* identity = GetComponent<net::NetworkIdentity>()) identity->ServerOnly = true;
 }
 
-void EnemySpawner::Start() { timetemp = world().Time().Time(); }
+void EnemySpawner::Start() {
+  timetemp = world().Time().Time();
+  if (BotNumberMax) {
+    if (const GameManager* game = Corvel::Get().gameManager.Get()) MaxObject = game->BotNumber;
+  }
+  if (!IsServer() || ObjectSpawn.empty()) return;
+  if (const NavMesh* nav = world().GetSystem<NavMesh>(); nav && nav->HasMesh()) return;
+  noNavigation_ = true;
+  const std::vector<EnemySpawner*> zones = world().FindObjectsOfType<EnemySpawner>();
+  if (!zones.empty() && zones.front() == this)
+    LogWarning(Str("Bots cannot walk in scene '", gameObject().GetScene() ? gameObject().GetScene()->Name() : "",
+                   "': it has no navigation mesh (no static colliders to walk on), so its bot zones spawn nothing"));
+}
 
 bool EnemySpawner::PlayerInside() {
   AIManager* ai = Corvel::Get().aiManager.Get();
@@ -77,7 +94,7 @@ int EnemySpawner::ObjectSpawnedCount() {
 }
 
 GameObject* EnemySpawner::Spawn() {
-  if (ObjectSpawn.empty() || ObjectSpawnedCount() >= MaxObject) return nullptr;
+  if (noNavigation_ || ObjectSpawn.empty() || ObjectSpawnedCount() >= MaxObject) return nullptr;
   Random& rand = world().Rand();
   const GameObject* prototype = ObjectSpawn[static_cast<size_t>(rand.Range(0, static_cast<int>(ObjectSpawn.size())))].Get();
   if (!prototype) return nullptr;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
@@ -49,15 +51,21 @@ public:
                           R"( {"template": "templates/items/armor_1.json"}, {"template": "templates/items/bandage.json"}]})");
   }
 
-  // Hosts the level; `walls` are extra static boxes (centre, size) put in before the mesh is baked.
-  void Start(const std::vector<std::pair<Vector3, Vector3>>& walls = {}) {
+  // Hosts `scene` with `bots` for the match's bot number; `walls` are extra static boxes
+  // (centre, size) put in before the mesh is baked again.
+  void Start(const std::vector<std::pair<Vector3, Vector3>>& walls = {}, int bots = 0,
+             const char* scene = "testlevel") {
     net.StartHost();
     World::Scope scope(Host());
     auto* game = Host().FindObjectOfType<GameManager>();
     game->UserID = kUser;
+    game->BotNumber = bots;
     // Players take damage only once the battle is on.
     game->IsBattleStart = true;
-    ASSERT_TRUE(Host().Scenes().LoadScene("testlevel", LoadSceneMode::Additive));
+    // As the game does: the mesh is baked as the level loads.
+    NavMesh::Of(Host());
+    ASSERT_TRUE(Host().Scenes().LoadScene(scene, LoadSceneMode::Additive));
+    if (walls.empty()) return net.Frames(1);
     int n = 0;
     for (const auto& [centre, size] : walls) {
       GameObject* wall = Host().CreateGameObject(Str("TestWall", n++));
@@ -65,8 +73,8 @@ public:
       wall->transform().SetPosition(centre);
       wall->AddComponent<BoxCollider>()->size = size;
     }
-    net.Frames(1);
     ASSERT_TRUE(NavMesh::Of(Host()).Build());
+    net.Frames(1);
   }
 
   World& Host() { return *net.Host().world; }

@@ -163,6 +163,30 @@ TEST(BotsTest, StarterEquipmentArrivesInItsWaves) {
   EXPECT_EQ(items->Items.size(), 3u) << "no sets left";
 }
 
+TEST(BotsTest, TheLevelsBotZoneKeepsTheMatchsBotNumberWhereThereIsANavigationMesh) {
+  struct Case {
+    const char* scene;
+    int spawned;
+    int warnings;
+  };
+  for (const Case c : {Case{"testlevel", 2, 0}, Case{"teamdeathmatch", 0, 1}}) {
+    SCOPED_TRACE(c.scene);
+    BotWorld w;
+    w.Start({}, 2, c.scene);
+    w.Seconds(10);
+    World::Scope scope(w.Host());
+    EnemySpawner* zone = w.Host().FindObjectOfType<EnemySpawner>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->MaxObject, 2);
+    EXPECT_EQ(zone->ObjectSpawnedCount(), c.spawned);
+    for (const Ref<GameObject>& bot : zone->spawnList) {
+      ASSERT_TRUE(bot);
+      EXPECT_TRUE(bot->GetComponent<NavMeshAgent>()->IsOnNavMesh()) << bot->Name();
+    }
+    EXPECT_EQ(w.net.Host().CountLogs("Bots cannot walk", LogLevel::Warning), c.warnings);
+  }
+}
+
 class BotsNetworkTest : public ::testing::TestWithParam<Wire> {};
 
 TEST_P(BotsNetworkTest, BotsDecideOnlyOnTheServerAndEveryClientSeesThemMove) {

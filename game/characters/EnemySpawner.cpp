@@ -56,10 +56,12 @@ void EnemySpawner::Start() {
     if (const GameManager* game = Corvel::Get().gameManager.Get()) MaxObject = game->BotNumber;
   }
   if (!IsServer() || ObjectSpawn.empty()) return;
-  if (const NavMesh* nav = world().GetSystem<NavMesh>(); nav && nav->HasMesh()) return;
+  const NavMesh* nav = world().GetSystem<NavMesh>();
+  if (nav && nav->HasMesh()) return;
   noNavigation_ = true;
+  // A world set up without navigation (a tool, a test of something else) wants no bots either.
   const std::vector<EnemySpawner*> zones = world().FindObjectsOfType<EnemySpawner>();
-  if (!zones.empty() && zones.front() == this)
+  if (nav && !zones.empty() && zones.front() == this)
     LogWarning(Str("Bots cannot walk in scene '", gameObject().GetScene() ? gameObject().GetScene()->Name() : "",
                    "': it has no navigation mesh (no static colliders to walk on), so its bot zones spawn nothing"));
 }

@@ -12,6 +12,7 @@
 #include "game/characters/AICharacterShooterNav.h"
 #include "game/characters/AIItemStarter.h"
 #include "game/characters/EnemySpawner.h"
+#include "game/characters/NavAgent.h"
 #include "game/items/CharacterInventory.h"
 #include "game/items/FPSItemEquipment.h"
 #include "game/items/FPSWeaponEquipment.h"
@@ -161,6 +162,79 @@ TEST(BotsTest, StarterEquipmentArrivesInItsWaves) {
   EXPECT_EQ(items->Items.size(), 3u) << "one item of the second set";
   w.Seconds(10);
   EXPECT_EQ(items->Items.size(), 3u) << "no sets left";
+}
+
+TEST(BotsTest, GunBotsSkipOnlyTheirOwnTeamAndNeverRunAwayUpClose) {
+  struct Case {
+    uint8_t botTeam, playerTeam;
+    bool target;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{1, 0, true}, Case{1, 2, true}, Case{2, 2, false}}) {
+    SCOPED_TRACE(testing::Message() << "bot team " << int(c.botTeam) << ", player team " << int(c.playerTeam));
+    BotWorld w;
+    w.Start();
+    CharacterSystem* player = w.Player({-20, 0, -25});
+    CharacterSystem* bot = w.Spawn(BotWorld::kSoldier, {-20, 0, -30});
+    player->Team = c.playerTeam;
+    bot->Team = c.botTeam;
+    w.Seconds(0.5f);
+    World::Scope scope(w.Host());
+    auto* ai = bot->GetComponent<AICharacterShooterNav>();
+    EXPECT_EQ(ai->FindTarget() == &player->gameObject(), c.target);
+  }
+  // 5 m from its target it only stands or fires on the move; 20 m away it may also run or keep on.
+  for (const float distance : {5.0f, 20.0f}) {
+    SCOPED_TRACE(distance);
+    BotWorld w;
+    w.Start();
+    CharacterSystem* player = w.Player({-20, 0, -30 + distance});
+    CharacterSystem* bot = w.Spawn(BotWorld::kSoldier, {-20, 0, -30});
+    w.Seconds(0.5f);
+    World::Scope scope(w.Host());
+    auto* ai = bot->GetComponent<AICharacterShooterNav>();
+    std::vector<int> chosen(4, 0);
+    for (int i = 0; i < 200; ++i) {
+      ai->ObjectTarget = &player->gameObject();
+      ai->PositionTarget = BotWorld::Feet(player);
+      ai->aiTime = 0;
+      ai->Decide();
+      ++chosen.at(static_cast<size_t>(ai->aiState));
+    }
+    EXPECT_GT(chosen[0], 0);
+    EXPECT_GT(chosen[1], 0);
+    if (distance < ai->DistanceKill) EXPECT_EQ(chosen[2] + chosen[3], 0);
+    else EXPECT_GT(chosen[2] + chosen[3], 0);
+  }
+}
+
+TEST(BotsTest, ATrailingAgentJumpsBackToItsOwnerAndGoesWithIt) {
+  BotWorld w;
+  w.Start();
+  CharacterSystem* owner = w.Player({-20, 0, -20});
+  NavAgent* trailer = nullptr;
+  {
+    World::Scope scope(w.Host());
+    GameObject* go = w.Host().CreateGameObject("Trailer");
+    go->transform().SetPosition(BotWorld::Feet(owner));
+    go->AddComponent<NavMeshAgent>();
+    trailer = go->AddComponent<NavAgent>();
+    trailer->Owner = &owner->gameObject();
+    trailer->DistanceLimit = 1;
+  }
+  w.Seconds(0.2f);
+  const Ref<GameObject> trailerObject(&trailer->gameObject());
+  {
+    World::Scope scope(w.Host());
+    owner->transform().SetPosition({-16, 0.08f, -20});
+  }
+  w.Seconds(0.2f);
+  EXPECT_LT(Vector3::Distance(Flat(trailer->transform().Position()), Flat(BotWorld::Feet(owner))), 1) << "jumped";
+  {
+    World::Scope scope(w.Host());
+    owner->transform().SetLocalScale(Vector3::Zero());
+  }
+  w.Seconds(0.2f);
+  EXPECT_FALSE(trailerObject) << "gone with its owner";
 }
 
 TEST(BotsTest, TheLevelsBotZoneKeepsTheMatchsBotNumberWhereThereIsANavigationMesh) {

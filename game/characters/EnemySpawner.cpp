@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,12 @@ namespace {
 
 // How far down a spawn point looks for the ground.
 constexpr float kGroundRay = 1000;
+
+// A random entry of a non-empty list.
+template <class T>
+const T& Pick(const std::vector<T>& list, Random& rand) {
+  return list[static_cast<size_t>(rand.Range(0, static_cast<int>(list.size())))];
+}
 
 }  // namespace
 
@@ -98,18 +105,18 @@ int EnemySpawner::ObjectSpawnedCount() {
 GameObject* EnemySpawner::Spawn() {
   if (noNavigation_ || ObjectSpawn.empty() || ObjectSpawnedCount() >= MaxObject) return nullptr;
   Random& rand = world().Rand();
-  const GameObject* prototype = ObjectSpawn[static_cast<size_t>(rand.Range(0, static_cast<int>(ObjectSpawn.size())))].Get();
+  const GameObject* prototype = Pick(ObjectSpawn, rand).Get();
   if (!prototype) return nullptr;
   const Transform* area = &transform();
   if (!SubSpawner.empty()) {
-    if (corvel::SubSpawner* sub = SubSpawner[static_cast<size_t>(rand.Range(0, static_cast<int>(SubSpawner.size())))].Get())
-      area = &sub->transform();
+    if (corvel::SubSpawner* sub = Pick(SubSpawner, rand).Get()) area = &sub->transform();
   }
   const Vector3 scale = area->LossyScale();
   const int halfX = static_cast<int>(std::abs(scale.x) / 2);
   const int halfZ = static_cast<int>(std::abs(scale.z) / 2);
-  Vector3 point = area->Position() +
-                  Vector3(static_cast<float>(rand.Range(-halfX, halfX + 1)), 0, static_cast<float>(rand.Range(-halfZ, halfZ + 1)));
+  const float x = static_cast<float>(rand.Range(-halfX, halfX + 1));
+  const float z = static_cast<float>(rand.Range(-halfZ, halfZ + 1));
+  Vector3 point = area->Position() + Vector3(x, 0, z);
   RaycastHit ground;
   if (PhysicsSystem::Of(world()).Raycast(point, Vector3::Down(), ground, kGroundRay)) point = ground.point;
 
@@ -123,7 +130,7 @@ GameObject* EnemySpawner::Spawn() {
   if (!spawned) return nullptr;
   if (DamageManager* damage = spawned->GetComponent<DamageManager>(); damage && TeamConfig) damage->Team = Team;
   if (auto* bot = spawned->GetComponent<AICharacterShooterNav>(); bot && !Objectives.empty())
-    bot->ObjectiveTarget = Objectives[static_cast<size_t>(rand.Range(0, static_cast<int>(Objectives.size())))];
+    bot->ObjectiveTarget = Pick(Objectives, rand);
   spawnList.emplace_back(spawned);
   ++indexSpawn;
   return spawned;

@@ -41,14 +41,15 @@ public:
           text << in.rdbuf();
           net.assets[path] = text.str();
         }
-    net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [)",
-                          R"({"template": ")", kSurvivor, R"("}, {"template": ")", kSoldier, R"("}, )",
-                          R"({"template": ")", kWalker, R"("}, {"template": ")", kAnimal, R"("}]},)",
-                          R"( {"type": "GameManager"}, {"type": "AIManager"}, {"type": "CorvelManager"},)",
-                          R"( {"type": "ItemManager", "ItemsList": [{"template": "templates/items/pistol.json"},)",
-                          R"( {"template": "templates/items/rifle_assault.json"}, {"template": "templates/items/ammo_556.json"},)",
-                          R"( {"template": "templates/items/ammo_9mm.json"}, {"template": "templates/items/helmet_1.json"},)",
-                          R"( {"template": "templates/items/armor_1.json"}, {"template": "templates/items/bandage.json"}]})");
+    std::string items;
+    for (const char* item : {"pistol", "rifle_assault", "ammo_556", "ammo_9mm", "helmet_1", "armor_1", "bandage"})
+      items += Str(items.empty() ? "" : ", ", R"({"template": "templates/items/)", item, R"(.json"})");
+    std::string prefabs;
+    for (const char* path : {kSurvivor, kSoldier, kWalker, kAnimal})
+      prefabs += Str(prefabs.empty() ? "" : ", ", R"({"template": ")", path, R"("})");
+    net.managerJson = Str(R"({"type": "NetworkManager", "autoCreatePlayer": false, "spawnPrefabs": [)", prefabs,
+                          R"(]}, {"type": "GameManager"}, {"type": "AIManager"}, {"type": "CorvelManager"},)",
+                          R"( {"type": "ItemManager", "ItemsList": [)", items, "]}");
   }
 
   // Hosts `scene` with `bots` for the match's bot number; `walls` are extra static boxes

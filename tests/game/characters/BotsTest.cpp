@@ -207,6 +207,32 @@ TEST(BotsTest, GunBotsSkipOnlyTheirOwnTeamAndNeverRunAwayUpClose) {
   }
 }
 
+TEST(BotsTest, AGunBotForgetsATargetHiddenLongerThanItsTimeToLoseIt) {
+  BotWorld w;
+  // A closed room 4 × 4 m, 3 m high, around the player.
+  w.Start({{{-20, 1.5f, -18}, {4.5f, 3, 0.5f}},
+           {{-20, 1.5f, -22}, {4.5f, 3, 0.5f}},
+           {{-18, 1.5f, -20}, {0.5f, 3, 4.5f}},
+           {{-22, 1.5f, -20}, {0.5f, 3, 4.5f}}});
+  CharacterSystem* player = w.Player({-20, 0, -20});
+  CharacterSystem* bot = w.Spawn(BotWorld::kSoldier, {-20, 0, -32});
+  auto* ai = bot->GetComponent<AICharacterShooterNav>();
+  w.Seconds(3);
+  ASSERT_TRUE(ai->Fighting) << "armed by its first wave";
+  EXPECT_FALSE(ai->ObjectTarget) << "it does not find what it cannot see";
+  {
+    World::Scope scope(w.Host());
+    ai->ObjectTarget = &player->gameObject();
+    ai->timeTmpLoseTarget = w.Host().Time().Time();
+  }
+  w.Seconds(ai->TimeLoseTarget - 1.5f);
+  EXPECT_EQ(ai->ObjectTarget.Get(), &player->gameObject()) << "still looked for";
+  EXPECT_FALSE(ai->isShooting) << "no shots at what it cannot see";
+  w.Seconds(2);
+  EXPECT_FALSE(ai->ObjectTarget) << "forgotten";
+  EXPECT_EQ(player->HP.Get(), 100);
+}
+
 TEST(BotsTest, ATrailingAgentJumpsBackToItsOwnerAndGoesWithIt) {
   BotWorld w;
   w.Start();

@@ -89,7 +89,11 @@ void SessionDriver::Begin(GameNetwork& session) {
     }
   }
   if (game) {
-    if (options.bots) game->BotNumber = *options.bots;
+    if (options.bots) {
+      game->BotNumber = *options.bots;
+      // The lobby's field writes its text back every frame: it has to show the new count.
+      if (GameLobby* lobby = GameLobby::instance()) lobby->BotNumber = std::to_string(game->BotNumber);
+    }
     if (!options.name.empty()) game->UserName = options.name;
     if (game->UserName.empty()) game->UserName = "Player";
     // Characters are found by this identity; a scripted player has no saved one.

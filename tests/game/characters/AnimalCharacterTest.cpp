@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "game/GameComponents.h"
+#include "game/characters/AICharacterControllerNav.h"
 #include "game/characters/AnimalCharacter.h"
 #include "game/items/FPSRayActive.h"
 
@@ -44,6 +45,9 @@ protected:
     GameObject* go = host.Instantiate(*host.LoadTemplate(kAnimal), Vector3(2, 0, 3), Quaternion::Euler(0, 90, 0));
     animal = go->GetComponent<AnimalCharacter>();
     animal->Team = 4;
+    // The bite on its own: without its controller the server does not drive the body, which
+    // stays where it is put (there is no ground here).
+    go->GetComponent<AICharacterControllerNav>()->SetEnabled(false);
     ASSERT_TRUE(net.Host().manager->Server().Spawn(go));
     net.Frames(2);
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -63,6 +64,8 @@ protected:
   void SetUp() override {
     net.registerComponents = [](ComponentRegistry& r) { RegisterGameComponents(r); };
     for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json", "templates/ui/NameTag.json",
+                             "templates/characters/Soldier.json", "templates/characters/Walker.json",
+                             "templates/characters/Animal.json",
                              "templates/Managers.json", "templates/network/PlayerConnector.json",
                              "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json",
                              "templates/effects/hit_flesh.json", "templates/effects/hit_earth.json",
@@ -82,6 +85,8 @@ protected:
     net.StartHost();
     World::Scope scope(Host());
     Host().FindObjectOfType<GameManager>()->UserID = kUser;
+    // As the game does: the level's navigation mesh is baked as it loads.
+    NavMesh::Of(Host());
     ASSERT_TRUE(Host().Scenes().LoadScene("testlevel", LoadSceneMode::Additive));
     net.Frames(1);
   }

@@ -31,7 +31,7 @@ pace=()
 # With clients, the host's seconds include the lobby's wait for them.
 host_seconds="$seconds"
 [[ "$clients" -gt 0 ]] && host_seconds="$(awk -v s="$seconds" 'BEGIN { print s + 5 }')"
-"$corvel" --headless --host --level "$level" --port 0 --bots "$bots" --players $((clients + 1)) "${pace[@]}" \
+"$corvel" --headless --host --level "$level" --port 0 --bots "$bots" --bot-max "$bots" --players $((clients + 1)) "${pace[@]}" \
   --max-players $((clients + 1 > 8 ? clients + 1 : 8)) --connections-per-address $((clients + 1 > 8 ? clients + 1 : 8)) \
   --seconds "$host_seconds" --report "$work/host.json" --data-dir "$work/host" >"$work/host.log" 2>&1 &
 host_pid=$!

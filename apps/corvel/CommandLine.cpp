@@ -98,6 +98,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--port", session.port, "Port to host on (default 7777; 0: one the system picks)")
       ->check(Between(0, 65535));
   app.add_option("--bots", session.bots, "Number of bots in the hosted match")->check(AtLeast(0));
+  app.add_option("--bot-max", session.botMax, "Host: the most bots a match may have (default 20; load runs)")
+      ->check(Between(0, 1000))
+      ->needs(host);
   app.add_option("--players", session.players, "Host: start once this many players (the host included) are ready")
       ->capture_default_str()
       ->check(Between(1, 64));

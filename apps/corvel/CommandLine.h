@@ -15,6 +15,8 @@ struct SessionOptions {
   int level = 0;
   std::optional<int> port;
   std::optional<int> bots;
+  // Host: the most bots a match may have (the lobby's limit too); unset: the game's own.
+  std::optional<int> botMax;
   // Host: lobby places and connections held at once; connections (and handshakes) one address may
   // hold. Unset: the game's own settings.
   std::optional<int> maxPlayers;

@@ -83,6 +83,7 @@ void SessionDriver::Begin(GameNetwork& session) {
       Finish(2, Str("There is no level ", options.level, ": --level must be between 0 and ", count - 1));
       return;
     }
+    if (game && options.botMax) game->BotMax = *options.botMax;
     if (game && options.bots && *options.bots > game->BotMax) {
       Finish(2, Str("--bots must be between 0 and ", game->BotMax));
       return;

@@ -91,7 +91,8 @@ TEST_F(HeadlessRunTest, FrameLimitAndBadFlags) {
 TEST_F(HeadlessRunTest, AHostedMatchWritesItsReportAndAReportThatCannotBeWrittenFailsTheRun) {
   const std::string path = dataDir + "/report.json";
   const ProgramRun run =
-      Corvel("--headless --host --level 3 --port 0 --frame-time 0.05 --seconds 3 --report " + path + " --data-dir " + dataDir);
+      Corvel("--headless --host --level 3 --port 0 --bots 0 --frame-time 0.05 --seconds 3 --report " + path +
+             " --data-dir " + dataDir);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(Count(run.output, "Match report written to " + path), 1) << run.output;
   std::ifstream in(path);

@@ -13,12 +13,17 @@ NullAudioBackend::NullAudioBackend(AudioPlayback& record) : record_(record) {
 
 AudioVoiceId NullAudioBackend::Play(const AudioClip& clip, const AudioVoiceParams& params, std::string_view object) {
   if (record_.plays.size() >= kMaxRecords) {
-    size_t drop = kMaxRecords / 4;
-    std::erase_if(record_.plays, [&drop](const AudioPlay& p) {
-      if (p.playing || drop == 0) return false;
-      --drop;
-      return true;
-    });
+    // The oldest finished ones first; without a clock one-shots never finish here, so the oldest
+    // of those go next (long over anywhere else). Loops stay.
+    for (const bool evenPlaying : {false, true}) {
+      size_t drop = kMaxRecords / 4;
+      std::erase_if(record_.plays, [&](const AudioPlay& p) {
+        if (drop == 0 || p.loop || (p.playing && !evenPlaying)) return false;
+        --drop;
+        return true;
+      });
+      if (record_.plays.size() < kMaxRecords) break;
+    }
   }
   const AudioVoiceId id = next_++;
   AudioPlay play;
@@ -36,10 +41,11 @@ AudioVoiceId NullAudioBackend::Play(const AudioClip& clip, const AudioVoiceParam
 
 AudioPlay* NullAudioBackend::Find(AudioVoiceId voice) const {
   if (voice == 0) return nullptr;
-  // Recent voices are the ones adjusted most; search from the back.
-  for (auto it = record_.plays.rbegin(); it != record_.plays.rend(); ++it)
-    if (it->voice == voice) return &*it;
-  return nullptr;
+  // Ids only grow and records leave in order, so the list stays sorted by id: every source asks
+  // after its voice every frame, and a crowd's footsteps fill thousands of records.
+  auto it = std::lower_bound(record_.plays.begin(), record_.plays.end(), voice,
+                             [](const AudioPlay& p, AudioVoiceId id) { return p.voice < id; });
+  return it != record_.plays.end() && it->voice == voice ? &*it : nullptr;
 }
 
 void NullAudioBackend::Adjust(AudioVoiceId voice, const AudioVoiceParams& params) {

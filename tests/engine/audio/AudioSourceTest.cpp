@@ -186,6 +186,13 @@ TEST_F(AudioSourceTest, ALongSilentRunKeepsABoundedRecordAndNeverLosesWhatStillP
   music->SetVolume(0.5f);
   EXPECT_FLOAT_EQ(Plays().front().volume, 0.5f) << "still reachable after the trims";
   EXPECT_TRUE(music->IsPlaying());
+
+  // One-shots nobody stops (footsteps) never finish without a clock; the oldest of them go.
+  auto* feet = world.CreateGameObject("Feet")->AddComponent<AudioSource>();
+  for (size_t i = 0; i < 3 * NullAudioBackend::kMaxRecords; ++i) feet->PlayOneShot("Sounds/Step");
+  EXPECT_LE(Plays().size(), NullAudioBackend::kMaxRecords);
+  EXPECT_EQ(Plays().front().clip, "Sounds/Music");
+  EXPECT_TRUE(music->IsPlaying());
 }
 
 }  // namespace

@@ -24,8 +24,12 @@ void FPSItemEquipment::ReloadComplete() {}
 void FPSItemEquipment::OnAction() {}
 
 void FPSItemEquipment::Hide(bool visible) {
-  for (Renderer* r : gameObject().GetComponentsInChildren<Renderer>(true)) r->SetEnabled(visible);
   IsVisible = visible;
+  // Weapons ask every frame; the walk over the renderers is only for a change.
+  const int state = visible ? 1 : 0;
+  if (renderersShown_ == state) return;
+  renderersShown_ = state;
+  for (Renderer* r : gameObject().GetComponentsInChildren<Renderer>(true)) r->SetEnabled(visible);
 }
 
 void FPSItemEquipment::SetItemID(const std::string& id) { ItemID = id; }

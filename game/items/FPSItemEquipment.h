@@ -38,6 +38,10 @@ public:
   // Shows (true) or hides every renderer under the object.
   void Hide(bool visible);
   void SetItemID(const std::string& id);
+
+private:
+  // What Hide last did to the renderers: -1 nothing yet, 0 hidden, 1 shown.
+  int renderersShown_ = -1;
 };
 
 }  // namespace corvel

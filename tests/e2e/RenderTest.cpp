@@ -176,7 +176,7 @@ JacketPixels CountJacket(const Image& image, float left, float top, float right,
 TEST_F(RenderTest, APlainStartPlaysTheTestLevelAloneInFirstPersonWithoutSeeingTheOwnBody) {
   const std::string path = shots + "/testlevel-first-person.png";
   std::filesystem::remove(path);
-  const ProgramRun run = Windowed("--seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
+  const ProgramRun run = Windowed("--frame-time 0.0166667 --seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_NE(run.output.find("Playing in testlevel"), std::string::npos) << "a single-player match\n" << run.output;
@@ -195,7 +195,7 @@ TEST_F(RenderTest, APlainStartPlaysTheTestLevelAloneInFirstPersonWithoutSeeingTh
 TEST_F(RenderTest, TheThirdPersonViewShowsTheCharacterOverItsShoulder) {
   const std::string path = shots + "/testlevel-third-person.png";
   std::filesystem::remove(path);
-  const ProgramRun run = Windowed("--view third --seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
+  const ProgramRun run = Windowed("--view third --frame-time 0.0166667 --seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(run.exitCode, 0) << run.output;
   Image image;
@@ -211,7 +211,7 @@ TEST_F(RenderTest, TheThirdPersonViewShowsTheCharacterOverItsShoulder) {
 TEST_F(RenderTest, TheFreeViewLooksDownOnTheCharacter) {
   const std::string path = shots + "/testlevel-free-view.png";
   std::filesystem::remove(path);
-  const ProgramRun run = Windowed("--view free --seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
+  const ProgramRun run = Windowed("--view free --frame-time 0.0166667 --seconds 5 --screen-width 640 --screen-height 360 --screenshot " + path);
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(run.exitCode, 0) << run.output;
   Image image;
@@ -234,7 +234,7 @@ TEST_F(RenderTest, TheDebugCameraFollowsTheCharacterFromBehind) {
   // Three and a half metres behind the character and a little above its head, looking slightly
   // down: the sky fills the top of the picture, the grass the bottom, the character the middle.
   // The own view stays first person: its hidden body is for looking out of the head only.
-  const ProgramRun run = Windowed("--host --level 3 --port 0 --seconds 5 --screen-width 640 --screen-height 360"
+  const ProgramRun run = Windowed("--host --level 3 --port 0 --frame-time 0.0166667 --seconds 5 --screen-width 640 --screen-height 360"
                                   " --camera-follow Player --camera-at 0,2.2,-3.5,0,12 --screenshot " + path);
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -266,11 +266,11 @@ int CountShares(const Image& image, const Color& albedo, float tolerance, float 
 TEST_F(RenderTest, AHelmetAndARiflePickedUpWithTheKeysShowOnTheHeadAndInTheHands) {
   // A single player starts on the first spawn point, facing the level's pickups: the rifle
   // lies nearest, the helmet next, the rounds after them and nothing else within reach. E takes
-  // the nearest each time, pressed more often than needed so that a slow start (a sanitizer
-  // build) still gets both; the rifle goes into the hands, the helmet onto the head.
+  // the nearest each time, pressed more often than needed; frames are fixed, so a loaded machine
+  // plays the same frames. The rifle goes into the hands, the helmet onto the head.
   const std::string path = shots + "/testlevel-helmet-and-rifle.png";
   std::filesystem::remove(path);
-  const ProgramRun run = Windowed("--view third --seconds 7 --screen-width 1280 --screen-height 720"
+  const ProgramRun run = Windowed("--view third --frame-time 0.0166667 --seconds 7 --screen-width 1280 --screen-height 720"
                                   " --press E@2,E@2.5,E@3,E@3.5,E@4,E@4.5,E@5,E@5.5,E@6 --screenshot " + path);
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -39,6 +39,7 @@ std::string MessageName(uint16_t type) {
     case net::msg::AddPlayer: return "AddPlayer";
     case net::msg::RemovePlayer: return "RemovePlayer";
     case net::msg::Owner: return "Owner";
+    case net::msg::MoveSamples: return "MoveSamples";
     default: return "type " + std::to_string(type);
   }
 }

@@ -490,8 +490,10 @@ void NetworkServer::SendMoveSamples(bool now) {
   if (!now && time - lastMoveTick_ < kMoveTickSeconds - 1e-6) return;
   lastMoveTick_ = time;
   ++moveTick_;
-  for (auto& [cid, conn] : remote_) {
-    if (!conn->IsReady() || conn->Closing()) continue;
+  for (auto& [cid, remote] : remote_) {
+    if (!remote->IsReady() || remote->Closing()) continue;
+    // Named apart: a lambda may not capture a structured binding under every compiler.
+    NetworkConnection* conn = remote.get();
     NetworkWriter body;
     uint32_t count = 0;
     NetId previous = 0;
@@ -507,7 +509,7 @@ void NetworkServer::SendMoveSamples(bool now) {
       previous = 0;
     };
     for (const auto& [netId, pending] : pendingMoves_) {
-      if (pending.except == conn.get()) continue;
+      if (pending.except == conn) continue;
       body.WritePackedUInt32(netId - previous);
       pending.sample.Write(body);
       previous = netId;

@@ -21,7 +21,7 @@ TEST(ScriptedSessionTest, AHostAndTwoJoiningPlayersPlayTheTestLevel) {
 }
 
 TEST(ScriptedSessionTest, AHostileFourthClientLeavesTheHonestPlayersUntouched) {
-  EXPECT_EQ(RunScript("lan-session.sh", std::string(CORVEL_CORVEL_EXE) + " 20 " + CORVEL_ROGUE_PATH), 0);
+  EXPECT_EQ(RunScript("lan-session.sh", std::string(CORVEL_CORVEL_EXE) + " 30 " + CORVEL_ROGUE_PATH), 0);
 }
 
 TEST(ScriptedSessionTest, APrivateInternetRoomIsListedRefusesAWrongPasswordAndPlaysWithTheRightOne) {

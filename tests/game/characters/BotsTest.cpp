@@ -56,6 +56,34 @@ TEST(BotsTest, GunBotShootsAPlayerInTheOpenButNotThroughAWall) {
   }
 }
 
+// A player's one-body shot at each kind of bot passes the bot's own capsule and lands on its
+// body parts, as it does on another player.
+TEST(BotsTest, APlayersShotPassesABotsCapsuleAndHurtsIt) {
+  const struct {
+    const char* path;
+    float body;  // height of its trunk
+  } bots[] = {{BotWorld::kSoldier, 1.2f}, {BotWorld::kWalker, 1.2f}, {BotWorld::kAnimal, 0.6f}};
+  for (const auto& [path, body] : bots) {
+    SCOPED_TRACE(path);
+    BotWorld w;
+    w.Start();
+    CharacterSystem* player = w.Player({-20, 0, -18});
+    CharacterSystem* bot = w.Spawn(path, {-20, 0, -22});
+    ASSERT_NE(bot, nullptr);
+    w.Seconds(0.2f);
+    const int hpBefore = bot->HP.Get();
+    {
+      World::Scope scope(w.Host());
+      w.Host().FindObjectOfType<GameManager>()->IsBattleStart = true;  // humans are hurt only then
+      // Level, at the height of the bot's trunk, one body at most, a rifle's damage.
+      const Vector3 from = BotWorld::Feet(player) + Vector3{0, body, -0.5f};
+      player->DoDamage(from, {0, 0, -1}, 1, 0, 0, 30, 20, 1, player->NetID, player->Team);
+    }
+    w.Seconds(0.2f);
+    EXPECT_LT(bot->HP.Get(), hpBefore) << "HP " << int(bot->HP.Get());
+  }
+}
+
 TEST(BotsTest, MeleeCharactersChaseAndStrike) {
   for (const char* path : {BotWorld::kWalker, BotWorld::kAnimal}) {
     SCOPED_TRACE(path);

@@ -95,7 +95,8 @@ protected:
 
   // Runs with a window: offscreen first, then under Xvfb. Skips when neither gives a context.
   ProgramRun Windowed(const std::string& args) {
-    const std::string all = args + " --data-dir " + dataDir;
+    // One seed for every picture: what the level's bot and loot do is then the same each run.
+    const std::string all = args + " --seed 1 --data-dir " + dataDir;
     ProgramRun run = Corvel("SDL_VIDEODRIVER=offscreen", all);
     if (run.output.find("Cannot open the game window") == std::string::npos) return run;
     const std::string offscreen = run.output;

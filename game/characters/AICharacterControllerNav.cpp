@@ -47,27 +47,15 @@ void AICharacterControllerNav::Start() {
   const float now = world().Time().Time();
   attackTemp = soundTime = timeTmp = now;
   soundTimeDuration = world().Rand().Range(0.0f, IdleSoundDelay);
-  if (character && IsServer()) {
-    character->NetID = -1;
-    character->isServerControl = true;
-  }
+  BotSteering::TakeCharge(character.Get(), IsServer());
 }
 
 void AICharacterControllerNav::Update() {
   CharacterSystem* self = character.Get();
   if (!self) return;
   const float now = world().Time().Time();
-  if (now - soundTime >= soundTimeDuration) {
-    self->PlayIdleSound();
-    soundTime = now;
-    soundTimeDuration = world().Rand().Range(0.0f, IdleSoundDelay);
-  }
-  // Elsewhere the body follows the server's samples; a dead bot stands.
-  if (!IsServer()) return;
-  if (!self->IsAlive) {
-    BotSteering::Stop(*self);
-    return;
-  }
+  BotSteering::IdleSound(*self, now, soundTime, soundTimeDuration, IdleSoundDelay, world().Rand());
+  if (!BotSteering::DecidesHere(*self, IsServer())) return;
   if (AIUpdateRate > 0 && now - timeTmp >= 1 / AIUpdateRate) {
     timeTmp = now;
     Decide();

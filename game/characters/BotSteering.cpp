@@ -30,6 +30,27 @@ void BotSteering::PlanOnly(NavMeshAgent* agent, Random& rand) {
 
 void BotSteering::Stop(CharacterSystem& character) { character.Move(Vector3::Zero()); }
 
+void BotSteering::TakeCharge(CharacterSystem* character, bool onServer) {
+  if (!character || !onServer) return;
+  character->NetID = -1;
+  character->isServerControl = true;
+}
+
+void BotSteering::IdleSound(CharacterSystem& character, float now, float& soundTime, float& soundTimeDuration,
+                            float maxDelay, Random& rand) {
+  if (now - soundTime < soundTimeDuration) return;
+  character.PlayIdleSound();
+  soundTime = now;
+  soundTimeDuration = rand.Range(0.0f, maxDelay);
+}
+
+bool BotSteering::DecidesHere(CharacterSystem& character, bool onServer) {
+  if (!onServer) return false;
+  if (character.IsAlive) return true;
+  Stop(character);
+  return false;
+}
+
 bool BotSteering::Alive(const GameObject& object) {
   const DamageManager* damage = object.GetComponent<DamageManager>();
   return damage && damage->IsAlive;

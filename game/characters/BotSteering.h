@@ -20,6 +20,14 @@ public:
   static void PlanOnly(NavMeshAgent* agent, Random& rand);
   // No motor input: the body stands.
   static void Stop(CharacterSystem& character);
+  // On the server the bot's body is the server's: no player's id, driven here.
+  static void TakeCharge(CharacterSystem* character, bool onServer);
+  // The idle sound once its time has come, and the next wait drawn up to `maxDelay`.
+  static void IdleSound(CharacterSystem& character, float now, float& soundTime, float& soundTimeDuration,
+                        float maxDelay, Random& rand);
+  // Whether the bot decides this frame on this peer: only on the server, and only while it lives
+  // (a dead one is stopped). Elsewhere the body follows the server's samples.
+  static bool DecidesHere(CharacterSystem& character, bool onServer);
   // The object's damage component is alive (objects without one are not targets).
   static bool Alive(const GameObject& object);
   // `centre` + (random ±range, 0, random ±range).

@@ -1,6 +1,7 @@
-// Bots' cost on the server: one host frame of the test level with N melee bots chasing a player
-// (decisions 8 times a second, the agents' crowd, the motors), at 4, 16 and 64 bots. The slope
-// against N is what to watch: target lists are shared, so a bot should add a constant.
+// Bots' cost on the server: one host frame of the test level with N bots (soldiers and walkers,
+// a few animals) after their first decisions and paths, at 10, 50, 100 and 200. The fight is
+// held off, so the crowd stays N: the per-bot cost and its slope against N are what to watch
+// (target lists are shared, so a bot should add a constant).
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +17,20 @@ void BM_BotsServerFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   BotWorld w;
   w.Start();
+  {
+    World::Scope scope(w.Host());
+    w.Host().FindObjectOfType<GameManager>()->IsBattleStart = false;
+  }
   w.Player({0, 0, -20});
+  const char* kinds[] = {BotWorld::kSoldier, BotWorld::kWalker, BotWorld::kSoldier, BotWorld::kWalker, BotWorld::kAnimal};
   for (int i = 0; i < n; ++i)
-    w.Spawn(BotWorld::kWalker, {-30.0f + static_cast<float>(i % 16) * 4, 0, -45.0f + static_cast<float>(i / 16) * 4});
+    w.Spawn(kinds[i % 5], {-30.0f + static_cast<float>(i % 15) * 3, 0, 0.0f + static_cast<float>(i / 15) * 3});
   // Past the first decisions and the agents' first paths.
   w.Seconds(1);
   for (auto _ : state) w.net.Frames(1);
   state.SetItemsProcessed(state.iterations() * n);
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_BotsServerFrame)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_BotsServerFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "game/characters/CharacterSystem.h"
 #include "game/core/Corvel.h"
 #include "game/match/NetworkGameplayManager.h"
-#include "game/match/PlayersManager.h"
+#include "game/match/ScoreManager.h"
 
 namespace corvel {
 
@@ -151,13 +151,13 @@ bool MatchReport::Write(World& world, const std::string& path, std::string& erro
   for (const AliveSample& s : alive_) alive.push_back({{"seconds", s.seconds}, {"alive", s.alive}, {"characters", s.total}});
   report["charactersAlive"] = alive;
 
+  // Every character's deaths, bots' included; the player list counts only players'.
   int kills = 0, deaths = 0;
   const NetworkGameplayManager* gameplay = Corvel::Get().NetworkGameplay.Get();
-  if (const PlayersManager* players = gameplay ? gameplay->playersManager.Get() : nullptr)
-    for (const PlayerData& p : players->PlayerList) {
-      kills += p.Score;
-      deaths += p.Dead;
-    }
+  if (const ScoreManager* score = gameplay ? gameplay->scoreManager.Get() : nullptr) {
+    kills = score->KillsSeen;
+    deaths = score->DeathsSeen;
+  }
   report["kills"] = kills;
   report["deaths"] = deaths;
 

@@ -35,6 +35,12 @@ void GameObject::SetActive(bool active) {
   else if (was && !activeInHierarchy_) world_->Deactivate(*this);
 }
 
+void GameObject::SetLayer(int layer) {
+  if (layer_ == layer) return;
+  layer_ = layer;
+  ++world_->layerChanges_;
+}
+
 Component* GameObject::AddComponent(const ComponentType& type) {
   if (!type.create) {
     LogError(Str("Cannot add component '", type.name, "' to '", name_, "': it cannot be constructed"));
@@ -46,6 +52,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
   component->type_ = &type;
   Component* raw = component.get();
   components_.push_back(std::move(component));
+  ++world_->structureChanges_;
   if (state_ != State::Prototype) world_->Register(*raw);
   if (activeInHierarchy_) world_->ActivateComponent(*raw);
   return raw;

@@ -140,6 +140,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  ++world().structureChanges_;
   NoteChange();
 }
 
@@ -159,6 +160,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
   DetachFromParent();
   parent_ = parent;
+  ++world().structureChanges_;
   GameObject& go = gameObject();
   if (parent) {
     parent->children_.push_back(this);

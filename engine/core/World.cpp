@@ -241,6 +241,7 @@ void World::MarkDestroyed(GameObject& root) {
     pending.pop_back();
     if (!go->IsAlive()) continue;
     go->MarkDead();
+    ++structureChanges_;
     for (const auto& c : go->components_) c->MarkDead();
     for (Transform* child : go->transform_->children_) pending.push_back(&child->gameObject());
   }
@@ -250,6 +251,7 @@ void World::MarkDestroyed(GameObject& root) {
 void World::MarkDestroyed(Component& component) {
   if (!component.IsAlive()) return;
   component.MarkDead();
+  ++structureChanges_;
   destroyedComponents_.push_back(&component);
 }
 
@@ -424,6 +426,7 @@ inline bool Runs(const Component* c) {
 }  // namespace
 
 void World::RunFixedUpdates() {
+  ++phase_;
   const size_t count = fixedUpdaters_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = fixedUpdaters_[i];
@@ -432,6 +435,7 @@ void World::RunFixedUpdates() {
 }
 
 void World::RunUpdates() {
+  ++phase_;
   const size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = updaters_[i];
@@ -440,6 +444,7 @@ void World::RunUpdates() {
 }
 
 void World::RunLateUpdates() {
+  ++phase_;
   const size_t count = lateUpdaters_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = lateUpdaters_[i];

@@ -136,6 +136,15 @@ public:
   // Counts every change to a transform of this world (see Transform::UnchangedSince): a reader
   // that finds the count where it left it knows that nothing has moved in between.
   uint64_t TransformChanges() const { return transformChanges_; }
+  // Counts every change of what is attached where: a component added or destroyed, an object
+  // destroyed or moved to another parent. Lookups up or down the hierarchy may be cached
+  // against it.
+  uint64_t StructureChanges() const { return structureChanges_; }
+  // Counts changes of any object's layer.
+  uint64_t LayerChanges() const { return layerChanges_; }
+  // Counts the frame's phases (each fixed step, Update, LateUpdate): a check that need not run
+  // more than once per phase keys on it.
+  uint64_t Phase() const { return phase_; }
   // For one reader that wants to visit only what moved (the physics system): once asked for,
   // every changed transform is listed until the reader takes the list. Take returns false when
   // the list is not the whole story (it overflowed, or objects were freed and may still be
@@ -212,6 +221,9 @@ private:
   bool quitting_ = false;
   bool shutDown_ = false;
   uint64_t transformChanges_ = 0;  // bumped by Transform
+  uint64_t structureChanges_ = 0;
+  uint64_t layerChanges_ = 0;
+  uint64_t phase_ = 0;
   bool logTransformChanges_ = false;
   bool transformLogWhole_ = true;
   std::vector<Transform*> transformLog_;

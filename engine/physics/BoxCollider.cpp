@@ -16,8 +16,8 @@ void BoxCollider::Fields(FieldVisitor& v) {
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vector3& scale) const {
-  const btVector3 half(std::abs(size.x * scale.x) * 0.5f, std::abs(size.y * scale.y) * 0.5f,
-                       std::abs(size.z * scale.z) * 0.5f);
+  const btVector3 half(std::abs(size.Get().x * scale.x) * 0.5f, std::abs(size.Get().y * scale.y) * 0.5f,
+                       std::abs(size.Get().z * scale.z) * 0.5f);
   auto shape = std::make_unique<btBoxShape>(half);
   // Bullet's box keeps its margin inside; a thin box needs a margin that fits.
   shape->setMargin(std::min<btScalar>(0.04f, half.minAxis() > 0 ? half[half.minAxis()] : 0.0f));
@@ -26,7 +26,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vector3& scale) 
 
 void BoxCollider::ShapeKey(std::vector<float>& key) const {
   Collider::ShapeKey(key);
-  key.insert(key.end(), {size.x, size.y, size.z});
+  key.insert(key.end(), {size.Get().x, size.Get().y, size.Get().z});
 }
 
 }  // namespace corvel

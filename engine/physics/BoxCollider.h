@@ -7,8 +7,8 @@ namespace corvel {
 
 class BoxCollider : public Collider {
 public:
-  Vector3 center;
-  Vector3 size = Vector3::One();
+  ShapeField<Vector3> center{this, {}};
+  ShapeField<Vector3> size{this, Vector3::One()};
 
   void Fields(FieldVisitor& v) override;
   std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;

@@ -8,10 +8,10 @@ namespace corvel {
 
 class CapsuleCollider : public Collider {
 public:
-  Vector3 center;
-  float radius = 0.5f;
-  float height = 2;
-  int direction = 1;
+  ShapeField<Vector3> center{this, {}};
+  ShapeField<float> radius{this, 0.5f};
+  ShapeField<float> height{this, 2};
+  ShapeField<int> direction{this, 1};
 
   void Fields(FieldVisitor& v) override;
   std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;

@@ -24,9 +24,9 @@ constexpr bool HasFlag(CollisionFlags flags, CollisionFlags flag) { return (flag
 
 class CharacterController : public Collider {
 public:
-  Vector3 center;
-  float height = 2;
-  float radius = 0.5f;
+  ShapeField<Vector3> center{this, {}};
+  ShapeField<float> height{this, 2};
+  ShapeField<float> radius{this, 0.5f};
   float stepOffset = 0.3f;
   // Degrees.
   float slopeLimit = 45;

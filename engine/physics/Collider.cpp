@@ -20,14 +20,31 @@ void Collider::Fields(FieldVisitor& v) {
 }
 
 void Collider::OnEnable() {
-  if (auto* system = world().GetSystem<PhysicsSystem>()) system->Add(*this);
+  if (auto* system = world().GetSystem<PhysicsSystem>()) {
+    system->Add(*this);
+    registered_ = true;
+  }
 }
 
 void Collider::OnDisable() {
+  registered_ = false;
   if (auto* system = world().GetSystem<PhysicsSystem>()) system->Remove(*this);
 }
 
-Rigidbody* Collider::AttachedRigidbody() const { return GetComponentInParent<Rigidbody>(true); }
+void NoteShapeChange(Collider& collider) {
+  // An unregistered collider is read afresh when it registers.
+  if (!collider.registered_) return;
+  if (auto* system = collider.world().GetSystem<PhysicsSystem>()) system->NoteShapeChange(collider);
+}
+
+Rigidbody* Collider::AttachedRigidbody() const {
+  const uint64_t now = gameObject().world().StructureChanges();
+  if (attachedAt_ != now) {
+    attachedBody_ = GetComponentInParent<Rigidbody>(true);
+    attachedAt_ = now;
+  }
+  return attachedBody_;
+}
 
 std::unique_ptr<btCollisionShape> Collider::BuildShape(const Vector3&) const { return nullptr; }
 

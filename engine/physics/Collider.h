@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/ShapeField.h"
 
 class btCollisionShape;
 
@@ -19,7 +20,7 @@ class Collider : public Component {
 public:
   ~Collider() override;
 
-  bool isTrigger = false;
+  ShapeField<bool> isTrigger{this, false};
 
   void Fields(FieldVisitor& v) override;
   void OnEnable() override;
@@ -36,6 +37,13 @@ public:
   // Where the shape sits in the object's space (before scale) and how it is turned.
   virtual Vector3 ShapeCenter() const { return {}; }
   virtual Quaternion ShapeRotation() const { return Quaternion::Identity(); }
+
+private:
+  // Asked for on every contact and hit; the answer holds until something is attached elsewhere.
+  mutable Rigidbody* attachedBody_ = nullptr;
+  mutable uint64_t attachedAt_ = ~uint64_t{0};
+  bool registered_ = false;  // with the world's physics system
+  friend void NoteShapeChange(Collider& collider);
 };
 
 }  // namespace corvel

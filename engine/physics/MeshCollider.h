@@ -10,7 +10,7 @@ namespace corvel {
 
 class MeshCollider : public Collider {
 public:
-  bool convex = false;
+  ShapeField<bool> convex{this, false};
 
   void Fields(FieldVisitor& v) override;
   std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;

@@ -71,9 +71,9 @@ struct PhysicsSystem::Impl {
   // The check before every query walks all of these, so it walks flat arrays: a tree node per
   // entry would cost a cache miss per entry.
   std::vector<ColliderEntry> colliders;       // registered, packed in no particular order
-  std::vector<uint32_t> solidSlots, triggerSlots;  // see SortSlots
-  std::vector<Collider*> triggerColliders;
-  bool slotsChanged = true;
+  bool collidersChanged = true;  // the watch's list needs remaking
+  std::vector<uint64_t> changedShapes, movedColliders;  // for the next check, by id
+  uint64_t layersSeen = 0;
   std::map<uint64_t, size_t> colliderSlots;   // their places, by instance id (a stable order)
   std::map<uint64_t, Rigidbody*> bodies;
   std::map<uint64_t, std::unique_ptr<ObjectEntry>> objects;  // by key: the body's or collider's id
@@ -173,7 +173,6 @@ struct PhysicsSystem::Impl {
     ce.scale = scale;
     ce.center = c.ShapeCenter();
     ce.turn = c.ShapeRotation();
-    slotsChanged = slotsChanged || ce.trigger != c.isTrigger;
     ce.trigger = c.isTrigger;
     ce.built = true;
     return ce.shape.get();
@@ -302,72 +301,49 @@ struct PhysicsSystem::Impl {
     rb->setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
   }
 
-  // Marks a collider's owner for a rebuild when its shape, or the scale it was built for, changed
-  // since `seen`.
-  inline void CheckShape(ColliderEntry& ce, uint64_t seen) {
-    // An unchanged transform still has the scale the shape was built for.
-    const Vector3 scale = poses->MayHaveMoved(*ce.transform, seen) ? ce.transform->LossyScale() : ce.scale;
-    if (ce.built && SameShape(ce, scale)) return;
+  // Marks a collider's owner for a rebuild when its shape, or the scale it was built for, changed.
+  void CheckShape(ColliderEntry& ce) {
+    if (ce.built && SameShape(ce, ce.transform->LossyScale())) return;
     dirty.insert(ce.owner);
     const uint64_t owner = OwnerOf(*ce.collider);
     if (owner != ce.owner) dirty.insert(owner);
     ce.owner = owner;
   }
 
-  // The colliders by what they were built as: the check before a move walks only the solid ones
-  // and the triggers' flags, kept apart so that it touches nothing else.
-  void SortSlots() {
-    if (!slotsChanged) return;
-    slotsChanged = false;
-    solidSlots.clear();
-    triggerSlots.clear();
-    triggerColliders.clear();
-    for (uint32_t slot = 0; slot < colliders.size(); ++slot) {
-      if (colliders[slot].trigger) {
-        triggerSlots.push_back(slot);
-        triggerColliders.push_back(colliders[slot].collider);
-      } else {
-        solidSlots.push_back(slot);
-      }
-    }
-  }
-
   // What a check hands over: everything, or only what a query that skips triggers can meet.
   // Triggers left out wait for the next full check, which looks at them as of the last one.
   enum class Scope { All, Solid };
 
+  // Brings Bullet up to date with what code changed. Shape settings tell the system when they
+  // change (ShapeField), and a shape's scale can change only where a transform did, so a check
+  // looks at what changed and never walks every collider: a crowd's hundreds of queries a frame
+  // would make that quadratic. Layers are compared only after some object's layer changed, body
+  // settings (plain fields) on every check, for the bodies alone.
   void Sync(Scope scope = Scope::All) {
     const bool all = scope == Scope::All;
-    PhysicsSettings& s = settings();
-    if (s.Version() != settingsVersion) {
-      settingsVersion = s.Version();
-      rebuildAll = true;
-    }
-    if (!SameVector(s.gravity, gravity)) {
-      gravity = s.gravity;
-      dynamics->setGravity(ToBt(gravity));
-      for (ObjectEntry* e : BodyList()) ApplySettings(*e, true);
-    }
-    // Shapes, layers and body settings changed by code rebuild their objects.
-    if (all) {
-      for (ColliderEntry& ce : colliders) CheckShape(ce, ce.trigger ? poses->SeenByTriggers() : poses->Seen());
+    CheckSettings();
+    FollowColliders();
+    movedColliders.clear();
+    if (poses->TakeMoved(movedColliders)) {
+      for (uint64_t id : movedColliders)
+        if (ColliderEntry* ce = FindCollider(id)) CheckShape(*ce);
     } else {
-      SortSlots();
-      for (uint32_t slot : solidSlots) CheckShape(colliders[slot], poses->Seen());
-      // A trigger that is still one cannot stop a solid query.
-      for (size_t i = 0; i < triggerSlots.size(); ++i)
-        if (!triggerColliders[i]->isTrigger) CheckShape(colliders[triggerSlots[i]], poses->SeenByTriggers());
+      for (ColliderEntry& ce : colliders) CheckShape(ce);
     }
-    for (ObjectEntry* e : ObjectList()) {
-      if (!all && e->kind == Kind::Trigger) continue;
-      if (e->source->Layer() != e->layer) dirty.insert(e->key);
-      if (e->body) {
-        const Rigidbody& b = *e->body;
-        if (b.mass != e->mass || b.isKinematic != e->kinematic || !SameVector(b.centerOfMass, e->centerOfMass))
-          dirty.insert(e->key);
-        else
-          ApplySettings(*e, false);
-      }
+    for (uint64_t id : changedShapes)
+      if (ColliderEntry* ce = FindCollider(id)) CheckShape(*ce);
+    changedShapes.clear();
+    if (world.LayerChanges() != layersSeen) {
+      layersSeen = world.LayerChanges();
+      for (ObjectEntry* e : ObjectList())
+        if (e->source->Layer() != e->layer) dirty.insert(e->key);
+    }
+    for (ObjectEntry* e : BodyList()) {
+      const Rigidbody& b = *e->body;
+      if (b.mass != e->mass || b.isKinematic != e->kinematic || !SameVector(b.centerOfMass, e->centerOfMass))
+        dirty.insert(e->key);
+      else
+        ApplySettings(*e, false);
     }
     const bool rebuilt = rebuildAll || !dirty.empty();
     if (rebuildAll) {
@@ -385,6 +361,29 @@ struct PhysicsSystem::Impl {
     }
     retiredShapes.clear();
     poses->Push(all, rebuilt, ObjectList(), BodyList(), objects);
+  }
+
+  void CheckSettings() {
+    PhysicsSettings& s = settings();
+    if (s.Version() != settingsVersion) {
+      settingsVersion = s.Version();
+      rebuildAll = true;
+    }
+    if (!SameVector(s.gravity, gravity)) {
+      gravity = s.gravity;
+      dynamics->setGravity(ToBt(gravity));
+      for (ObjectEntry* e : BodyList()) ApplySettings(*e, true);
+    }
+  }
+
+  // The watch's list of colliders by transform, remade when colliders come or go.
+  void FollowColliders() {
+    if (!collidersChanged) return;
+    collidersChanged = false;
+    std::vector<std::pair<const Transform*, uint64_t>> list;
+    list.reserve(colliders.size());
+    for (const ColliderEntry& ce : colliders) list.emplace_back(ce.transform, ce.id);
+    poses->FollowColliders(list);
   }
 
   std::vector<RaycastHit> Ray(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
@@ -467,7 +466,7 @@ void PhysicsSystem::Shutdown(World&) {
 void PhysicsSystem::Add(Collider& collider) {
   if (!impl_->colliderSlots.try_emplace(collider.InstanceId(), impl_->colliders.size()).second) return;
   Impl::ColliderEntry& entry = impl_->colliders.emplace_back();
-  impl_->slotsChanged = true;
+  impl_->collidersChanged = true;
   entry.id = collider.InstanceId();
   entry.collider = &collider;
   entry.transform = &collider.transform();
@@ -490,7 +489,7 @@ void PhysicsSystem::Remove(Collider& collider) {
     impl_->colliderSlots[colliders[slot].id] = slot;
   }
   colliders.pop_back();
-  impl_->slotsChanged = true;
+  impl_->collidersChanged = true;
   // Its object's entry must not reach the collider again.
   impl_->DropObject(collider.InstanceId());
 }
@@ -507,6 +506,8 @@ void PhysicsSystem::Remove(Rigidbody& body) {
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->Sync(); }
+
+void PhysicsSystem::NoteShapeChange(Collider& collider) { impl_->changedShapes.push_back(collider.InstanceId()); }
 
 void PhysicsSystem::SyncForSolidQueries() { impl_->Sync(Impl::Scope::Solid); }
 

@@ -61,6 +61,8 @@ public:
   // Registration, by the components themselves while active and enabled.
   void Add(Collider& collider);
   void Remove(Collider& collider);
+  // A shape setting of a registered collider changed (see ShapeField).
+  void NoteShapeChange(Collider& collider);
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   // The registered colliders (enabled, on active objects), by instance id: for the debug outlines.

@@ -7,8 +7,8 @@ namespace corvel {
 
 class SphereCollider : public Collider {
 public:
-  Vector3 center;
-  float radius = 0.5f;
+  ShapeField<Vector3> center{this, {}};
+  ShapeField<float> radius{this, 0.5f};
 
   void Fields(FieldVisitor& v) override;
   std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;

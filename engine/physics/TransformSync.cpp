@@ -90,9 +90,7 @@ void TransformSync::Push(bool all, bool rebuilt, const Objects& objects, const O
                          const std::map<uint64_t, std::unique_ptr<PhysicsObjectEntry>>& byKey) {
   // The bodies always (their velocities are fields), then what the world lists as moved; every
   // object after a rebuild, when the world cannot tell, or while a NaN pose stays.
-  moved_.clear();
-  const bool listed = watch_.TakeMoved(moved_);
-  const bool walkAll = rebuilt || !posesSettled_ || !listed;
+  const bool walkAll = rebuilt || !posesSettled_ || !listed_;
   if (walkAll) posesSettled_ = true;
   for (PhysicsObjectEntry* e : bodies) PushBody(*e, false);
   if (walkAll) {
@@ -121,6 +119,7 @@ void TransformSync::Push(bool all, bool rebuilt, const Objects& objects, const O
   }
   WakeDisturbed(bodies);
   seen_ = world_.TransformChanges();
+  moved_.clear();
   if (all) {
     seenByTriggers_ = seen_;
     triggersBehind_ = false;

@@ -42,8 +42,18 @@ public:
     return world_.TransformChanges() != seen && !t.UnchangedSince(seen);
   }
 
-  // The objects there are; again whenever the set changes.
+  // The objects and colliders there are; again whenever either set changes.
   void Follow(const Objects& objects) { watch_.Follow(objects); }
+  void FollowColliders(const std::vector<std::pair<const Transform*, uint64_t>>& colliders) {
+    watch_.FollowColliders(colliders);
+  }
+  // What moved since the last look (see TransformWatch::TakeMoved); the check takes it first,
+  // looks at the moved colliders' shapes, then pushes the poses.
+  bool TakeMoved(std::vector<uint64_t>& colliders) {
+    moved_.clear();
+    listed_ = watch_.TakeMoved(moved_, colliders);
+    return listed_;
+  }
   // Something static vanished or moved here: sleeping bodies near it wake up at the end of the
   // check to notice.
   void Disturb(const btCollisionObject& object);
@@ -67,6 +77,7 @@ private:
   std::vector<uint64_t> triggersMoved_;
   bool triggersBehind_ = false;
   Objects moved_;
+  bool listed_ = false;
   std::vector<std::pair<btVector3, btVector3>> disturbed_;
 };
 

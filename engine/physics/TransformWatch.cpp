@@ -9,12 +9,19 @@ namespace corvel {
 TransformWatch::TransformWatch(World& world) : world_(world) { world_.LogTransformChanges(); }
 
 void TransformWatch::Follow(const std::vector<PhysicsObjectEntry*>& objects) {
-  followers_.clear();
+  for (auto& [t, f] : followers_) f.objects.clear();
   for (PhysicsObjectEntry* e : objects)
-    if (e->transform) followers_[e->transform].push_back(e);
+    if (e->transform) followers_[e->transform].objects.push_back(e);
+  std::erase_if(followers_, [](const auto& f) { return f.second.objects.empty() && f.second.colliders.empty(); });
 }
 
-bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out) {
+void TransformWatch::FollowColliders(const std::vector<std::pair<const Transform*, uint64_t>>& colliders) {
+  for (auto& [t, f] : followers_) f.colliders.clear();
+  for (const auto& [t, id] : colliders) followers_[t].colliders.push_back(id);
+  std::erase_if(followers_, [](const auto& f) { return f.second.objects.empty() && f.second.colliders.empty(); });
+}
+
+bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vector<uint64_t>& colliders) {
   const bool whole = world_.TakeTransformChanges(changed_);
   if (!whole) return false;
   if (changed_.empty() || followers_.empty()) return true;
@@ -25,12 +32,16 @@ bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out) {
     while (!pending_.empty()) {
       const Transform* t = pending_.back();
       pending_.pop_back();
-      if (auto it = followers_.find(t); it != followers_.end())
-        for (PhysicsObjectEntry* e : it->second)
+      if (auto it = followers_.find(t); it != followers_.end()) {
+        for (PhysicsObjectEntry* e : it->second.objects)
           if (e->visit != visit_) {
             e->visit = visit_;
             out.push_back(e);
           }
+        // A collider below several changed transforms is listed more than once: checking it
+        // twice costs less than remembering.
+        colliders.insert(colliders.end(), it->second.colliders.begin(), it->second.colliders.end());
+      }
       for (const Transform* child : t->ChildSlots()) pending_.push_back(child);
     }
   }

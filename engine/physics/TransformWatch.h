@@ -20,13 +20,19 @@ public:
 
   // The objects to watch, by the transform each follows; again whenever the set changes.
   void Follow(const std::vector<PhysicsObjectEntry*>& objects);
-  // Appends, once each, the watched objects whose transform may have changed since the last
-  // call. False when the world cannot tell: then any object may have moved.
-  bool TakeMoved(std::vector<PhysicsObjectEntry*>& out);
+  // The colliders to watch (by id), for their scale; again whenever the set changes.
+  void FollowColliders(const std::vector<std::pair<const Transform*, uint64_t>>& colliders);
+  // Appends, once each, the watched objects and colliders whose transform may have changed
+  // since the last call. False when the world cannot tell: then anything may have moved.
+  bool TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vector<uint64_t>& colliders);
 
 private:
+  struct Followers {
+    std::vector<PhysicsObjectEntry*> objects;
+    std::vector<uint64_t> colliders;
+  };
   World& world_;
-  std::unordered_map<const Transform*, std::vector<PhysicsObjectEntry*>> followers_;
+  std::unordered_map<const Transform*, Followers> followers_;
   std::vector<Transform*> changed_;
   std::vector<const Transform*> pending_;
   uint64_t visit_ = 0;

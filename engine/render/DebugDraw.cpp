@@ -180,7 +180,7 @@ void DebugDraw::AppendCollider(std::vector<LineDraw>& out, const Collider& colli
   } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
     AppendSphere(out, centre, rotation, std::abs(sphere->radius) * std::max({scale.x, scale.y, scale.z}), color);
   } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
-    const int axis = std::clamp(capsule->direction, 0, 2);
+    const int axis = std::clamp(capsule->direction.Get(), 0, 2);
     const float across = axis == 0 ? std::max(scale.y, scale.z) : axis == 1 ? std::max(scale.x, scale.z)
                                                                              : std::max(scale.x, scale.y);
     const float r = std::abs(capsule->radius) * across;

@@ -294,7 +294,7 @@ void CharacterMotor::UpdateFunction() {
     Transform& platform = *movingPlatform.activePlatform;
     movingPlatform.activeGlobalPoint =
         body.Position() +
-        Vector3::Up() * (controller->center.y - controller->height * 0.5f + controller->radius);
+        Vector3::Up() * (controller->center.Get().y - controller->height * 0.5f + controller->radius);
     movingPlatform.activeLocalPoint = platform.InverseTransformPoint(movingPlatform.activeGlobalPoint);
     movingPlatform.activeGlobalRotation = body.Rotation();
     movingPlatform.activeLocalRotation = Quaternion::Inverse(platform.Rotation()) * movingPlatform.activeGlobalRotation;

@@ -3,6 +3,8 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "game/characters/AIManager.h"
 #include "game/core/Corvel.h"
 #include "game/match/ChatLog.h"
@@ -24,11 +26,14 @@ void GameManager::Fields(FieldVisitor& v) {
   v("IsPlaying", IsPlaying);
   v("IsBattleStart", IsBattleStart);
   v("IsAutoSpawn", IsAutoSpawn);
+  v("HitboxLayer", HitboxLayer);
 }
 
 void GameManager::Awake() {
   world().DontDestroyOnLoad(&gameObject());
   LogInfo("过场景不删除");
+  if (HitboxLayer >= 0 && HitboxLayer < PhysicsSettings::kLayerCount)
+    for (int layer = 0; layer < PhysicsSettings::kLayerCount; ++layer) Physics::IgnoreLayerCollision(HitboxLayer, layer);
 }
 
 void GameManager::Start() {

@@ -30,6 +30,9 @@ public:
   bool IsPlaying = false;
   bool IsBattleStart = false;
   bool IsAutoSpawn = true;
+  // The layer of the characters' hit boxes: rays find them, and they touch nothing, so a
+  // character's own boxes inside its capsule cost no contact work.
+  int HitboxLayer = 10;
 
   void Fields(FieldVisitor& v) override;
   void Awake() override;

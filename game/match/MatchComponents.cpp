@@ -14,6 +14,7 @@
 #include "game/match/PlayerManager.h"
 #include "game/match/PlayerSpawner.h"
 #include "game/match/PlayersManager.h"
+#include "game/match/SandboxGamePlay.h"
 #include "game/match/ScoreManager.h"
 
 namespace corvel {
@@ -21,6 +22,7 @@ namespace corvel {
 void RegisterMatchComponents(ComponentRegistry& registry) {
   registry.Register<PlayerManager>();
   registry.Register<NetworkGameplayManager>();
+  registry.Register<SandboxGamePlay>();
   registry.Register<PlayersManager>();
   registry.Register<ScoreManager>();
   registry.Register<ChatLog>();

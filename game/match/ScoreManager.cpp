@@ -79,8 +79,15 @@ void ScoreManager::AddKillText(int killer, int victim, const std::string& killty
     hud->KillFeed->Kill(victimName, killerName, killerscore, killtype);
 }
 
+void ScoreManager::Tally(int killer, int victim) {
+  ++DeathsSeen;
+  // Bots share one id, so a bot's kill of a bot counts; a player's own death does not.
+  if (killer != victim || killer == kBot) ++KillsSeen;
+}
+
 void ScoreManager::CmdScoreUpdate(int killer, int victim, int score) {
   if (SendCommand(&ScoreManager::CmdScoreUpdate, "CmdScoreUpdate", killer, victim, score)) return;
+  Tally(killer, victim);
   if (victim != kBot) UpdatePlayerScore(victim, 0, 1);
   if (killer != kBot) UpdatePlayerScore(killer, score, 0);
   const PlayersManager* players = PlayerList();
@@ -90,6 +97,7 @@ void ScoreManager::CmdScoreUpdate(int killer, int victim, int score) {
 
 void ScoreManager::RpcScoreReceived(int killer, int victim, int score) {
   if (SendRpc(&ScoreManager::RpcScoreReceived, "RpcScoreReceived", killer, victim, score)) return;
+  if (!IsServer()) Tally(killer, victim);
   AddKillText(killer, victim, IsChineseLanguage() ? " 击败 " : "Kill", score);
 }
 

@@ -19,6 +19,9 @@ public:
   // False while the score board is shown; Tab flips it.
   bool Toggle = false;
   Ref<GUIKillBadgeManager> guiBadgeManager;
+  // Deaths and kills (a death someone else caused) this peer has heard of, for match reports.
+  int DeathsSeen = 0;
+  int KillsSeen = 0;
 
   void Fields(FieldVisitor& v) override;
   static void NetOperations(net::NetOperationTable& t);
@@ -37,6 +40,7 @@ public:
   void AddKillText(int killer, int victim, const std::string& killtype, int killerscore);
 
   void CmdScoreUpdate(int killer, int victim, int score);
+  void Tally(int killer, int victim);
   void RpcScoreReceived(int killer, int victim, int score);
 };
 

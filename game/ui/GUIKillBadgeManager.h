@@ -19,6 +19,7 @@ struct KillBadgeText {
 
 class GUIKillBadgeManager : public Component {
 public:
+  static constexpr size_t kMaxLines = 64;
   std::vector<KillBadgeText> kills;
 
   void PushKillText(const std::string& killer, const std::string& victim, const std::string& killword);

@@ -50,7 +50,7 @@ protected:
   // Whether `p` is inside the footprint of an upright box, grown by `margin`.
   static bool InsideFootprint(const Vector3& p, const BoxCollider& box, float margin = 0) {
     const Vector3 c = box.transform().Position();
-    return std::abs(p.x - c.x) < box.size.x / 2 + margin && std::abs(p.z - c.z) < box.size.z / 2 + margin;
+    return std::abs(p.x - c.x) < box.size.Get().x / 2 + margin && std::abs(p.z - c.z) < box.size.Get().z / 2 + margin;
   }
 
   NavMesh& nav;

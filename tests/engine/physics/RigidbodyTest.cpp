@@ -58,8 +58,8 @@ TEST_F(PhysicsRigidbodyTest, PhysicsFieldsLoadByTheirNames) {
   const auto* box = go->GetComponent<BoxCollider>();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isTrigger);
-  EXPECT_FLOAT_EQ(box->center.z, 3);
-  EXPECT_FLOAT_EQ(box->size.y, 5);
+  EXPECT_FLOAT_EQ(box->center.Get().z, 3);
+  EXPECT_FLOAT_EQ(box->size.Get().y, 5);
   EXPECT_EQ(box->AttachedRigidbody(), &b);
   EXPECT_EQ(CountLogs("", LogLevel::Warning), 0) << "no unknown field names";
 }

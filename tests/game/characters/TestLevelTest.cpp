@@ -67,7 +67,7 @@ protected:
                              "templates/characters/Soldier.json", "templates/characters/Walker.json",
                              "templates/characters/Animal.json",
                              "templates/Managers.json", "templates/network/PlayerConnector.json",
-                             "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json",
+                             "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json", "templates/gameplay/Sandbox.json",
                              "templates/effects/hit_flesh.json", "templates/effects/hit_earth.json",
                              "templates/effects/hit_metal.json", "templates/effects/muzzle_flash.json"})
       net.assets[path] = SourceAsset(path);

@@ -97,11 +97,10 @@ public:
   // The end is an offset from the start (no wrapping of angles: 720° turns twice).
   Tween& SetRelative(bool relative = true);
   Tween& SetTarget(Object* target);
-  // Starts from this value instead of the current one; it must be of the tween's value type.
+  // Starts from this value instead of the current one; it must be of the tween's value type
+  // (a number also serves a vector tween, on every axis).
   template <class T>
   Tween& From(const T& value);
-  Tween& From(double value) { return From(static_cast<float>(value)); }
-  Tween& From(int value) { return From(static_cast<float>(value)); }
 
   // After every advance, once the values are written.
   Tween& OnUpdate(std::function<void()> callback);
@@ -181,11 +180,22 @@ private:
 
 template <class T>
 Tween& Tween::From(const T& value) {
-  using V = std::conditional_t<std::is_arithmetic_v<T>, float, T>;
-  if (auto* typed = dynamic_cast<tween_detail::TypedTrack<V>*>(track_.get()))
-    typed->SetFrom(static_cast<V>(value));
-  else
-    RefuseFrom();
+  if constexpr (std::is_arithmetic_v<T>) {
+    const float v = static_cast<float>(value);
+    // A number starts a vector tween on all three axes (a uniform scale).
+    if (auto* vector = dynamic_cast<tween_detail::TypedTrack<Vector3>*>(track_.get())) {
+      vector->SetFrom(Vector3(v, v, v));
+      return *this;
+    }
+    if (auto* typed = dynamic_cast<tween_detail::TypedTrack<float>*>(track_.get())) {
+      typed->SetFrom(v);
+      return *this;
+    }
+  } else if (auto* typed = dynamic_cast<tween_detail::TypedTrack<T>*>(track_.get())) {
+    typed->SetFrom(value);
+    return *this;
+  }
+  RefuseFrom();
   return *this;
 }
 

@@ -71,8 +71,10 @@ bool TweenSequence::LostTarget() const {
 
 void TweenSequence::ShowFrom() {
   locked_ = true;
-  for (Item& item : items_)
-    if (item.tween && item.start == 0) item.tween->ShowFrom();
+  // Every stated start shows at once, wherever its tween sits in the line (an alpha fading in
+  // later starts hidden); the earliest has the last word.
+  for (size_t i = items_.size(); i-- > 0;)
+    if (items_[i].tween) items_[i].tween->ShowFrom();
 }
 
 void TweenSequence::StartPlaying() { locked_ = true; }

@@ -139,6 +139,7 @@ public:
 
 protected:
   friend class TweenSequence;
+  friend class TweenSystem;
 
   // True when a target it was bound to (or, for a sequence, one of its tweens') is gone.
   virtual bool LostTarget() const { return target_.WasSet() && !target_.Get(); }
@@ -176,6 +177,7 @@ private:
   bool killed_ = false;
   bool completed_ = false;
   bool nested_ = false;
+  bool listed_ = false;  // in a tween system's list
 };
 
 template <class T>

@@ -21,9 +21,10 @@ std::shared_ptr<TweenSequence> TweenSystem::Sequence() {
 }
 
 TweenPtr TweenSystem::Add(TweenPtr tween) {
-  if (tween && tween->IsActive() && !tween->IsNested() &&
-      std::find(tweens_.begin(), tweens_.end(), tween) == tweens_.end())
+  if (tween && tween->IsActive() && !tween->IsNested() && !tween->listed_) {
+    tween->listed_ = true;
     tweens_.push_back(tween);
+  }
   return tween;
 }
 
@@ -62,12 +63,19 @@ void TweenSystem::LateUpdate(World& world) {
     if (tween->IsNested()) continue;
     tween->Advance(tween->Clock() == TweenClock::Real ? real : game);
   }
-  std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive() || t->IsNested(); });
+  std::erase_if(tweens_, [](const TweenPtr& t) {
+    const bool leaves = !t->IsActive() || t->IsNested();
+    if (leaves) t->listed_ = false;
+    return leaves;
+  });
 }
 
 void TweenSystem::Shutdown(World&) {
   // Without callbacks: the objects they would touch are going.
-  for (const TweenPtr& tween : tweens_) tween->Kill();
+  for (const TweenPtr& tween : tweens_) {
+    tween->Kill();
+    tween->listed_ = false;
+  }
   tweens_.clear();
 }
 

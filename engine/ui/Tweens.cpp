@@ -9,6 +9,8 @@
 namespace corvel {
 namespace {
 
+World& WorldOf(Transform& transform) { return transform.gameObject().world(); }
+
 World& WorldOf(Object& target) {
   if (auto* component = dynamic_cast<Component*>(&target)) return component->gameObject().world();
   if (auto* object = dynamic_cast<GameObject*>(&target)) return object->world();

@@ -141,8 +141,9 @@ void Tween::RenderEnd() {
 }
 
 bool Tween::Stopped() {
-  if (!killed_ && LostTarget()) killed_ = true;
-  return killed_;
+  if (!killed_ && !completed_ && LostTarget()) killed_ = true;
+  // Completed here means a callback completed it (Kill(true)): nothing more is due.
+  return killed_ || completed_;
 }
 
 void Tween::Advance(double seconds) {
@@ -157,6 +158,9 @@ void Tween::MoveTo(double t) {
   if (killed_) return;
   t = std::max(0.0, t);
   const bool backInTime = t < elapsed_;
+  // Only a sequence rewinding its line moves a play head back: what lies ahead of it is to
+  // come again.
+  if (backInTime) completed_ = false;
   elapsed_ = t;
   if (!seen_) {
     seen_ = true;
@@ -190,17 +194,14 @@ void Tween::MoveTo(double t) {
   } else {
     loop = done ? loops_ - 1 : 0;
   }
+  const int cycles = done ? loops_ : loop;
+  if (backInTime) cyclesReported_ = std::min(cyclesReported_, cycles);
   const bool backwards = loopType_ == LoopType::Yoyo && loop % 2 == 1;
   float progress = duration_ > 0 ? static_cast<float>(local / duration_) : 1.0f;
   if (backwards) progress = 1 - progress;
   Render(progress, loop, backwards);
   if (Stopped()) return;
 
-  const int cycles = done ? loops_ : loop;
-  if (backInTime) {
-    cyclesReported_ = std::min(cyclesReported_, cycles);
-    completed_ = completed_ && done;
-  }
   while (cyclesReported_ < cycles) {
     ++cyclesReported_;
     if (onStepComplete_) onStepComplete_();

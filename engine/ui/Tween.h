@@ -151,6 +151,7 @@ protected:
   virtual void Render(float progress, int loop, bool backwards);
   // Everything Kill(true) must do before OnComplete.
   virtual void RenderEnd();
+  bool WasKilled() const { return killed_; }
   // Moves the play head to `t` (clamped below at 0) and runs the callbacks that fall due.
   void MoveTo(double t);
 

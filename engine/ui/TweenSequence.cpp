@@ -86,14 +86,17 @@ void TweenSequence::Render(float progress, int loop, bool backwards) {
     // then begin the new one from its own start.
     const bool wasBackwards = Looping() == LoopType::Yoyo && loop_ % 2 == 1;
     const double end = wasBackwards ? 0 : duration_;
-    if (!wasBackwards) RunCallbacks(head_, end);
     Show(end);
+    if (!wasBackwards) RunCallbacks(head_, end);
+    if (WasKilled()) return;
     loop_ = loop;
     head_ = backwards ? duration_ : -1;
   }
+  // Tweens first: a callback sees the frame's values, and one that kills the sequence stops
+  // what comes after it.
+  Show(tau);
   if (!backwards) RunCallbacks(head_, tau);
   head_ = tau;
-  Show(tau);
 }
 
 void TweenSequence::RunCallbacks(double from, double to) {
@@ -103,7 +106,7 @@ void TweenSequence::RunCallbacks(double from, double to) {
     const Item& item = items_[i];
     if (!item.callback || item.start <= from || item.start > to) continue;
     item.callback();
-    if (!IsActive() && !IsComplete()) return;
+    if (WasKilled()) return;
   }
 }
 

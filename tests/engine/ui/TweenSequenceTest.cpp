@@ -97,16 +97,18 @@ TEST_F(TweenSequenceTest, AYoyoSequencePlaysItsLineBackwards) {
   line->Append(Tweens::Scale(form, 2, 1.0f)->SetEase(Ease::Linear))
       .Append(Tweens::LocalMoveX(form, 4, 1.0f)->SetEase(Ease::Linear));
   int completed = 0;
-  line->SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++completed; });
+  line->SetLoops(2, LoopType::Yoyo).SetRealTime().OnComplete([&] { ++completed; });
   struct Sample {
-    int frames;  // more frames of 0.25 s
+    int frames;  // more frames of 0.4 s (real time: the game clock cuts frames at 1/3 s)
     float scale, x;
   };
-  for (const Sample& s : {Sample{2, 1.5f, 0}, Sample{4, 2, 2}, Sample{2, 2, 4}, Sample{2, 2, 2},
-                          Sample{4, 1.5f, 0}, Sample{2, 1, 0}, Sample{4, 1, 0}}) {
-    Frames(s.frames, 0.25f);
-    EXPECT_NEAR(form.LocalScale().z, s.scale, 1e-5f) << "at " << world.Time().Time();
-    EXPECT_NEAR(form.LocalPosition().x, s.x, 1e-5f) << "at " << world.Time().Time();
+  // Coming back, the frame from 2.8 s to 3.2 s jumps over the move's start: the move must still
+  // go back to 0.
+  for (const Sample& s : {Sample{1, 1.4f, 0}, Sample{3, 2, 2.4f}, Sample{1, 2, 4}, Sample{2, 2, 0.8f},
+                          Sample{1, 1.8f, 0}, Sample{2, 1, 0}, Sample{2, 1, 0}}) {
+    Frames(s.frames, 0.4f);
+    EXPECT_NEAR(form.LocalScale().z, s.scale, 1e-4f) << "at " << world.Time().UnscaledTime();
+    EXPECT_NEAR(form.LocalPosition().x, s.x, 1e-4f) << "at " << world.Time().UnscaledTime();
   }
   EXPECT_EQ(completed, 1);
 }

@@ -5,8 +5,11 @@
 #include "support/WorldFixture.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "engine/core/Transform.h"
+#include "engine/core/WorldSystem.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/Tweens.h"
 #include "engine/ui/TweenSystem.h"
@@ -234,6 +237,32 @@ TEST_F(TweenTest, ATweenOnAnInactiveObjectStillCompletes) {
   EXPECT_TRUE(hidden);
   EXPECT_EQ(fade->alpha, 0);
   EXPECT_EQ(panel.LocalPosition().y, -1100);
+}
+
+// Starts the world's first tween from its own pass, as a pointer event would.
+class StartsATween final : public WorldSystem {
+public:
+  explicit StartsATween(Transform& target) : target_(&target) {}
+  void PreUpdate(World&) override {
+    if (std::exchange(started_, true)) return;
+    Tweens::LocalMoveX(*target_, 1, 0.5f)->SetEase(Ease::Linear);
+  }
+
+private:
+  Transform* target_;
+  bool started_ = false;
+};
+
+TEST_F(TweenTest, TheFirstTweenMayStartInsideAnotherSystemsPass) {
+  Transform& button = NewTransform("button");
+  world.AddSystem(std::make_unique<StartsATween>(button));
+  // One more system after it, so the list has to move while it is walked.
+  world.AddSystem(std::make_unique<WorldSystem>());
+  Frames(1, 0.25f);
+  // The tween system joined in that frame and ran its pass after LateUpdate.
+  EXPECT_FLOAT_EQ(button.LocalPosition().x, 0.5f);
+  Frames(1, 0.25f);
+  EXPECT_EQ(button.LocalPosition().x, 1);
 }
 
 }  // namespace

@@ -469,24 +469,26 @@ void World::Step(float unscaledDelta) {
   clock_.BeginFrame(unscaledDelta);
 
   RunStarts();
+  // Systems by index: one made on first use inside another's pass (a pointer event starting the
+  // first tween) joins the list while it is walked.
   while (clock_.NextFixedStep()) {
     RunFixedUpdates();
-    for (auto& system : systems_) system->FixedStep(*this);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(*this);
   }
   clock_.EndFixedSteps();
-  for (auto& system : systems_) system->PreUpdate(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PreUpdate(*this);
   RunStarts();
   RunUpdates();
   invokes_.Run(clock_.TimeExact());
   routines_.RunFrame(clock_);
   RunLateUpdates();
-  for (auto& system : systems_) system->LateUpdate(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate(*this);
   ProcessTimedDestroys();
   routines_.RunEndOfFrame(clock_);
   FlushDestroyed();
   inStep_ = false;
   scenes_.ProcessPending();
-  for (auto& system : systems_) system->Render(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
 }
 
 void World::Shutdown() {

@@ -36,6 +36,13 @@ AudioVoiceId NullAudioBackend::Play(const AudioClip& clip, const AudioVoiceParam
   play.pan = params.pan;
   play.voice = id;
   record_.plays.push_back(std::move(play));
+  if (!params.loop) {
+    oneShots_.push_back(id);
+    while (oneShots_.size() > kMaxOneShots) {
+      if (AudioPlay* oldest = Find(oneShots_.front())) oldest->playing = false;
+      oneShots_.pop_front();
+    }
+  }
   return id;
 }
 

@@ -195,5 +195,21 @@ TEST_F(AudioSourceTest, ALongSilentRunKeepsABoundedRecordAndNeverLosesWhatStillP
   EXPECT_TRUE(music->IsPlaying());
 }
 
+TEST_F(AudioSourceTest, TheSilentOutputPlaysAsManyOneShotsAsAMixerHasChannelsAndKeepsItsLoops) {
+  auto* music = world.CreateGameObject("Music")->AddComponent<AudioSource>();
+  music->clip = "Sounds/Music";
+  music->loop = true;
+  music->Play();
+  auto* feet = world.CreateGameObject("Feet")->AddComponent<AudioSource>();
+  const size_t steps = NullAudioBackend::kMaxOneShots + 10;
+  for (size_t i = 0; i < steps; ++i) feet->PlayOneShot("Sounds/Step");
+  size_t playing = 0;
+  for (const AudioPlay& p : Plays()) playing += p.playing && !p.loop ? 1 : 0;
+  EXPECT_EQ(playing, NullAudioBackend::kMaxOneShots);
+  EXPECT_FALSE(Plays()[1].playing) << "the oldest step gave way";
+  EXPECT_TRUE(Plays().back().playing);
+  EXPECT_TRUE(music->IsPlaying());
+}
+
 }  // namespace
 }  // namespace corvel::test

@@ -17,7 +17,7 @@
 #include <epoxy/gl.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

@@ -7,7 +7,7 @@
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/ui/UiComponents.h"
+#include "engine/ui/CanvasComponents.h"
 
 namespace corvel {
 
@@ -18,7 +18,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   RegisterNavComponents(registry);
   RegisterAudioComponents(registry);
   RegisterAnimComponents(registry);
-  RegisterUiComponents(registry);
+  RegisterCanvasComponents(registry);
 }
 
 }  // namespace corvel

@@ -23,7 +23,7 @@ void Visit(FieldVisitor& v, std::string_view name, FillMethod& method) {
 void UIImage::Fields(FieldVisitor& v) {
   Graphic::Fields(v);
   v("sprite", sprite);
-  v("type", type);
+  v("imageType", type);
   v("fillMethod", fillMethod);
   v("fillOrigin", fillOrigin);
   v("fillAmount", fillAmount);

@@ -1,4 +1,4 @@
-#include "engine/ui/UiComponents.h"
+#include "engine/ui/CanvasComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Button.h"
@@ -14,7 +14,7 @@
 
 namespace corvel {
 
-void RegisterUiComponents(ComponentRegistry& registry) {
+void RegisterCanvasComponents(ComponentRegistry& registry) {
   registry.Register<Button>();
   registry.Register<Canvas>();
   registry.Register<CanvasGroup>();

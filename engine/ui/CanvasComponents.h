@@ -5,6 +5,6 @@ namespace corvel {
 class ComponentRegistry;
 
 // The canvas's components: rect transforms, canvases, scalers, groups, masks and widgets.
-void RegisterUiComponents(ComponentRegistry& registry);
+void RegisterCanvasComponents(ComponentRegistry& registry);
 
 }  // namespace corvel

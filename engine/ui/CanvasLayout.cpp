@@ -34,7 +34,7 @@ UiRect Bounds(const Affine2& m, const UiRect& r) {
 }  // namespace
 
 void CanvasLayout::Add(Canvas& canvas) {
-  RectTransform* root = canvas.gameObject().GetComponent<RectTransform>();
+  RectTransform* root = RectTransform::Of(canvas.gameObject());
   if (!root || !canvas.gameObject().ActiveInHierarchy()) return;
   CanvasNode node;
   node.scale = canvas.ScaleFactor();
@@ -46,17 +46,20 @@ void CanvasLayout::Add(Canvas& canvas) {
 void CanvasLayout::Push(RectTransform& rect, CanvasNode node) {
   GameObject& object = rect.gameObject();
   node.rect = &rect;
-  node.graphic = nullptr;
+  node.graphic = rect.graphic() && rect.graphic()->IsAlive() ? rect.graphic() : nullptr;
+  // Groups and masks have no subclasses: their type is enough, with no search by base class.
+  const ComponentType* groupType = &ComponentType::Of<CanvasGroup>();
+  const ComponentType* maskType = &ComponentType::Of<RectMask>();
   for (const auto& c : object.Components()) {
     Component* component = c.get();
-    if (!component->IsAlive() || !component->Enabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(component)) {
-      if (!node.graphic) node.graphic = g;
-    } else if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+    const ComponentType* type = &component->Type();
+    if ((type != groupType && type != maskType) || !component->IsAlive() || !component->Enabled()) continue;
+    if (type == groupType) {
+      const auto* group = static_cast<CanvasGroup*>(component);
       node.alpha *= group->alpha;
       node.interactable = node.interactable && group->interactable;
       node.blocksRaycasts = node.blocksRaycasts && group->blocksRaycasts;
-    } else if (dynamic_cast<RectMask*>(component)) {
+    } else {
       UiRect box = Bounds(node.ToScreen(), node.local);
       if (node.clip >= 0) box = Intersect(box, clips[static_cast<size_t>(node.clip)]);
       node.clip = static_cast<int>(clips.size());
@@ -74,7 +77,7 @@ void CanvasLayout::Visit(RectTransform& rect, const CanvasNode& parent) {
   for (Transform* childTransform : t.ChildSlots()) {
     GameObject& child = childTransform->gameObject();
     if (!child.IsAlive() || !child.ActiveInHierarchy()) continue;
-    RectTransform* childRect = child.GetComponent<RectTransform>();
+    RectTransform* childRect = RectTransform::Of(child);
     if (!childRect) continue;
     CanvasNode node = parent;
     Vector2 pivotIn;

@@ -10,6 +10,14 @@ void Graphic::Fields(FieldVisitor& v) {
   v("raycastTarget", raycastTarget);
 }
 
+void Graphic::OnEnable() {
+  if (RectTransform* rt = RectTransform::Of(gameObject())) rt->graphic_ = this;
+}
+
+void Graphic::OnDisable() {
+  if (RectTransform* rt = RectTransform::Of(gameObject()); rt && rt->graphic_ == this) rt->graphic_ = nullptr;
+}
+
 Color Graphic::DrawColor(float groupAlpha) const {
   Color c = color;
   c *= tint;

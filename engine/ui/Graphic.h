@@ -20,11 +20,14 @@ public:
   bool raycastTarget = true;
 
   void Fields(FieldVisitor& v) override;
+  // Subclasses that handle these call them first.
+  void OnEnable() override;
+  void OnDisable() override;
 
   // Set by a Selectable's colour transition; multiplies the colour when drawn.
   Color tint = Color::White();
 
-  RectTransform* rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+  RectTransform* rectTransform() const { return RectTransform::Of(gameObject()); }
   // Colour × tint, its alpha also × the groups' alpha.
   Color DrawColor(float groupAlpha) const;
 

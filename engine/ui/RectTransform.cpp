@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace corvel {
 
@@ -37,9 +38,27 @@ void RectTransform::Fields(FieldVisitor& v) {
   v("sizeDelta", sizeDelta);
 }
 
+void RectTransform::OnEnable() {
+  if (graphic_) return;
+  for (const auto& c : gameObject().Components()) {
+    auto* g = dynamic_cast<Graphic*>(c.get());
+    if (g && g->IsAlive() && g->IsActiveAndEnabled()) {
+      graphic_ = g;
+      break;
+    }
+  }
+}
+
+RectTransform* RectTransform::Of(const GameObject& object) {
+  const ComponentType* type = &ComponentType::Of<RectTransform>();
+  for (const auto& c : object.Components())
+    if (&c->Type() == type && c->IsAlive()) return static_cast<RectTransform*>(c.get());
+  return nullptr;
+}
+
 RectTransform* RectTransform::ParentRect() const {
   Transform* parent = transform().Parent();
-  return parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+  return parent ? Of(parent->gameObject()) : nullptr;
 }
 
 Canvas* RectTransform::RootCanvas() const {

@@ -16,6 +16,7 @@
 namespace corvel {
 
 class Canvas;
+class Graphic;
 
 struct UiRect {
   float x = 0, y = 0, width = 0, height = 0;
@@ -57,6 +58,13 @@ public:
   Vector2 sizeDelta{100, 100};
 
   void Fields(FieldVisitor& v) override;
+  void OnEnable() override;
+
+  // The object's enabled graphic, kept by the graphic as it is enabled and disabled (the canvas
+  // walk asks every frame).
+  Graphic* graphic() const { return graphic_; }
+  // The object's RectTransform without a search by base class (it has no subclasses).
+  static RectTransform* Of(const GameObject& object);
 
   // The nearest parent's RectTransform, null at the top.
   RectTransform* ParentRect() const;
@@ -88,6 +96,9 @@ public:
   bool CanvasPointToLocalPoint(const Vector2& canvasPoint, Vector2& local) const;
 
 private:
+  friend class Graphic;
+  Graphic* graphic_ = nullptr;
+
   // Rect and pivot point in the parent, walking up to the canvas.
   UiRect Resolve(Affine2* toCanvas) const;
 };

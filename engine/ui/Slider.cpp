@@ -85,7 +85,7 @@ void Slider::UpdateVisuals() {
 void Slider::FollowPointer(const PointerEventData& e) {
   RectTransform* area = nullptr;
   if (RectTransform* moving = handleRect ? handleRect.Get() : fillRect.Get()) area = moving->ParentRect();
-  if (!area) area = gameObject().GetComponent<RectTransform>();
+  if (!area) area = RectTransform::Of(gameObject());
   Vector2 local;
   if (!area || !area->ScreenPointToLocalPoint(e.position, local)) return;
   const UiRect r = area->rect();

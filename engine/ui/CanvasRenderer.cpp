@@ -15,6 +15,16 @@ namespace {
 
 constexpr CanvasTexture kWhite{};
 
+// Strictly: quads that only touch do not overlap.
+bool Overlap(const UiRect& a, const UiRect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+UiRect Union(const UiRect& a, const UiRect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.xMax(), b.xMax()) - x0, std::max(a.yMax(), b.yMax()) - y0};
+}
+
 }  // namespace
 
 CanvasRenderer& CanvasRenderer::Of(World& world) {
@@ -43,8 +53,24 @@ void CanvasRenderer::Draw(World& world, RenderBackend& backend, int width, int h
   frame_.Clear();
   frame_.width = width;
   frame_.height = height;
+  runCount_ = 0;
+  staging_.clear();
+  boxes_.clear();
   for (const CanvasNode& node : layout_.nodes)
     if (node.graphic && node.alpha > 0) node.graphic->Populate(*this, node);
+
+  frame_.vertices.reserve(staging_.size());
+  for (size_t r = 0; r < runCount_; ++r) {
+    const Run& run = runs_[r];
+    CanvasBatch& b = frame_.batches.emplace_back();
+    b.texture = run.texture;
+    b.clipped = run.clipped;
+    b.clip = run.clip;
+    b.first = frame_.vertices.size();
+    for (uint32_t q : run.quads)
+      frame_.vertices.insert(frame_.vertices.end(), staging_.begin() + q * 6, staging_.begin() + q * 6 + 6);
+    b.count = frame_.vertices.size() - b.first;
+  }
   backend.DrawCanvas(frame_);
   world_ = nullptr;
 }
@@ -61,19 +87,21 @@ void CanvasRenderer::Quad(const CanvasNode& node, const UiRect& local, const Atl
             static_cast<int>(std::ceil(c.xMax()) - std::floor(c.x)), static_cast<int>(std::ceil(c.yMax()) - std::floor(c.y))};
     if (clip.width <= 0 || clip.height <= 0) return;
   }
-  if (frame_.batches.empty() || frame_.batches.back().texture.id != t.id || frame_.batches.back().clipped != clipped ||
-      (clipped && !(frame_.batches.back().clip == clip))) {
-    CanvasBatch& b = frame_.batches.emplace_back();
-    b.texture = t;
-    b.clipped = clipped;
-    b.clip = clip;
-    b.first = frame_.vertices.size();
-  }
   const Affine2 m = node.ToScreen();
   const Color32 c = color.ToColor32();
+  const uint32_t quad = static_cast<uint32_t>(boxes_.size());
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   auto corner = [&](float x, float y, float u, float v) {
     const Vector2 p = m.Apply({x, y});
-    frame_.vertices.push_back({p.x, p.y, u, v, c.r, c.g, c.b, c.a});
+    if (staging_.size() == quad * 6u) {
+      x0 = x1 = p.x;
+      y0 = y1 = p.y;
+    }
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+    staging_.push_back({p.x, p.y, u, v, c.r, c.g, c.b, c.a});
   };
   // The picture's top row is its v = 0: the rect's top edge.
   corner(local.xMin(), local.yMax(), uv.u0, uv.v0);
@@ -82,7 +110,41 @@ void CanvasRenderer::Quad(const CanvasNode& node, const UiRect& local, const Atl
   corner(local.xMax(), local.yMax(), uv.u1, uv.v0);
   corner(local.xMin(), local.yMin(), uv.u0, uv.v1);
   corner(local.xMax(), local.yMin(), uv.u1, uv.v1);
-  frame_.batches.back().count += 6;
+  const UiRect box{x0, y0, x1 - x0, y1 - y0};
+  boxes_.push_back(box);
+
+  // The latest run of this texture and clip that the quad can join without passing over a quad
+  // it overlaps.
+  Run* target = nullptr;
+  for (size_t r = runCount_, steps = 0; r-- > 0 && steps < kLookBack; ++steps) {
+    Run& run = runs_[r];
+    if (run.texture.id == t.id && run.clipped == clipped && (!clipped || run.clip == clip)) {
+      target = &run;
+      break;
+    }
+    if (!Overlap(run.bounds, box)) continue;
+    if (run.quads.size() > kBoxChecks) break;
+    bool blocked = false;
+    for (uint32_t q : run.quads)
+      if (Overlap(boxes_[q], box)) {
+        blocked = true;
+        break;
+      }
+    if (blocked) break;
+  }
+  if (!target) {
+    if (runCount_ == runs_.size()) runs_.emplace_back();
+    target = &runs_[runCount_++];
+    target->texture = t;
+    target->clipped = clipped;
+    target->clip = clip;
+    target->bounds = box;
+    target->quads.clear();
+  } else {
+    target->texture.version = t.version;
+    target->bounds = Union(target->bounds, box);
+  }
+  target->quads.push_back(quad);
 }
 
 void CanvasRenderer::Element(const CanvasNode& node, std::string_view texture, const Color& color, std::string_view text) {

@@ -135,6 +135,33 @@ TEST_F(CanvasRendererTest, OneBatchPerRunOfATextureAndPerMask) {
   EXPECT_EQ(last.clip, (CanvasClip{507, 283, 10, 10}));
 }
 
+TEST_F(CanvasRendererTest, SlotsSideBySideShareRunsAndOverlapsKeepTheHierarchysOrder) {
+  Image red;
+  red.width = red.height = 2;
+  red.rgba.assign(16, 255);
+  world.Service<UiTextures>().Put("red", red);
+  Canvas* canvas = MakeCanvas();
+  // A row of slots, each a plain background with a red icon on it: no slot touches another.
+  for (int i = 0; i < 10; ++i) {
+    UIImage* slot = MakeImage("slot", *canvas, {-400.0f + 80.0f * static_cast<float>(i), 0}, {60, 60});
+    MakeImage("icon", *slot, {0, 0}, {40, 40})->sprite = "red";
+  }
+  Frames(1);
+  const CanvasFrame& frame = CanvasRenderer::Of(world).LastFrame();
+  ASSERT_EQ(frame.batches.size(), 2u);
+  // Every icon is drawn after the background under it.
+  EXPECT_EQ(frame.batches[0].texture.id, 0u);
+  EXPECT_EQ(frame.batches[0].count, 60u);
+  EXPECT_EQ(frame.batches[1].count, 60u);
+
+  // A plain cover over the first slot must come after its icon: a run of its own.
+  MakeImage("cover", *canvas, {-400, 0}, {20, 20});
+  Frames(1);
+  ASSERT_EQ(frame.batches.size(), 3u);
+  EXPECT_EQ(frame.batches[2].texture.id, 0u);
+  EXPECT_EQ(frame.batches[2].count, 6u);
+}
+
 TEST_F(CanvasRendererTest, ATemplateDeclaresACanvasAndItsWidgets) {
   assets["templates/ui/Hud.json"] = R"({
     "name": "Hud",

@@ -159,7 +159,13 @@ void UiEventSystem::PreUpdate(World& world) {
     lastPosition_ = position;
     return;
   }
-  Step(world, position, down, up, held);
+  // A pointer that rests over nothing with no button held (always so in a world without a
+  // window) costs no walk of the canvas; a panel opening under it is found when it moves or
+  // presses.
+  const bool idle = !hovered_ && position == lastPosition_ && !(down[0] || down[1] || down[2]) &&
+                    !(presses_[0].held || presses_[1].held || presses_[2].held);
+  if (idle) overUi_ = false;
+  else Step(world, position, down, up, held);
   if (GameObject* selected = selected_.Get())
     Send<IUpdateSelectedHandler>(selected, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
   lastPosition_ = position;

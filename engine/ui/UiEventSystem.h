@@ -5,7 +5,8 @@
 // that are not raycast targets and subtrees of groups that do not block raycasts are passed
 // over) and sends enter, exit, down, up, click, drag and drop events (see EventHandlers.h).
 // Touches drive it like the left mouse button; a locked pointer steers the game and touches no
-// canvas. It runs on real time, so panels work at time scale 0.
+// canvas. A pointer resting over nothing with no button held costs no walk (so a world without a
+// window pays nothing for its canvas). It runs on real time, so panels work at time scale 0.
 
 #include <array>
 

@@ -17,8 +17,9 @@
 #include <epoxy/gl.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/app/Window.h"
+#include "BenchWindow.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -33,8 +34,8 @@ namespace corvel {
 namespace {
 
 constexpr int kCharacters = 50;
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kWidth = bench::kWindowWidth;
+constexpr int kHeight = bench::kWindowHeight;
 
 // Only what draws of a template's tree: positions and mesh renderers, children kept.
 nlohmann::json Drawn(const nlohmann::json& node) {
@@ -105,21 +106,7 @@ public:
   World world;
 };
 
-// The offscreen window of the GL benchmarks, opened once; null (with the reason) when this
-// machine has no OpenGL.
-Window* GlWindow(std::string& error) {
-  static std::string reason;
-  static std::unique_ptr<Window> window = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.vsync = false;
-    return Window::Open(settings, reason);
-  }();
-  error = reason;
-  return window.get();
-}
+using bench::GlWindow;
 
 bool UseGl(Crowd& crowd, benchmark::State& state) {
   std::string error;

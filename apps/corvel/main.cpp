@@ -16,7 +16,7 @@
 #include "apps/corvel/SessionDriver.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainLoop.h"
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/app/WindowLoop.h"
 #include "engine/audio/AudioSystem.h"

@@ -7,6 +7,7 @@
 #include "engine/net/NetComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/CanvasComponents.h"
 
 namespace corvel {
 
@@ -17,6 +18,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   RegisterNavComponents(registry);
   RegisterAudioComponents(registry);
   RegisterAnimComponents(registry);
+  RegisterCanvasComponents(registry);
 }
 
 }  // namespace corvel

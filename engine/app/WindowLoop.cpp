@@ -5,7 +5,7 @@
 #include <SDL.h>
 
 #include "engine/app/Application.h"
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

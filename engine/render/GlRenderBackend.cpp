@@ -267,6 +267,8 @@ void GlRenderBackend::DrawSprites(const RenderView& view, std::span<const Sprite
   if (!sprites.empty()) sprites_.Draw(view, sprites, atlas);
 }
 
+void GlRenderBackend::DrawCanvas(const CanvasFrame& frame) { canvas_.Draw(frame); }
+
 void GlRenderBackend::EndFrame() {}
 
 bool GlRenderBackend::ReadPixels(Image& out) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/GlCanvasPass.h"
 #include "engine/render/GlLinePass.h"
 #include "engine/render/GlSpritePass.h"
 #include "engine/render/RenderBackend.h"
@@ -33,6 +34,7 @@ public:
   void DrawView(const RenderView& view, std::span<const DrawCall> draws) override;
   void DrawLines(const RenderView& view, std::span<const LineDraw> lines) override;
   void DrawSprites(const RenderView& view, std::span<const SpriteDraw> sprites, const SpriteAtlas& atlas) override;
+  void DrawCanvas(const CanvasFrame& frame) override;
   void EndFrame() override;
   bool ReadPixels(Image& out) override;
 
@@ -41,6 +43,8 @@ public:
 
   // Meshes built so far (one per kind, and per ratio for capsules).
   size_t CachedMeshes() const { return meshes_.size(); }
+  // Draw calls of the last frame's canvas.
+  int CanvasDrawCalls() const { return canvas_.DrawCalls(); }
 
 private:
   GlRenderBackend() = default;
@@ -85,6 +89,7 @@ private:
   int width_ = 0, height_ = 0;
   GlLinePass lines_;
   GlSpritePass sprites_;
+  GlCanvasPass canvas_;
 };
 
 }  // namespace corvel

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -21,6 +22,8 @@ struct Image {
   // False (with `error` set) when the file cannot be written or read.
   bool SavePng(const std::string& path, std::string& error) const;
   static bool LoadPng(const std::string& path, Image& out, std::string& error);
+  // The same from the bytes of a PNG (or any picture stb reads) already in memory.
+  static bool DecodePng(std::string_view bytes, Image& out, std::string& error);
 };
 
 }  // namespace corvel

@@ -10,6 +10,8 @@ void NullRenderBackend::BeginFrame(int width, int height) {
   lines_ = 0;
   sprites_ = 0;
   recorded_.clear();
+  canvas_.clear();
+  canvasBatches_ = 0;
 }
 
 void NullRenderBackend::DrawView(const RenderView& view, std::span<const DrawCall> draws) {
@@ -28,6 +30,15 @@ void NullRenderBackend::DrawLines(const RenderView&, std::span<const LineDraw> l
 void NullRenderBackend::DrawSprites(const RenderView&, std::span<const SpriteDraw> sprites, const SpriteAtlas&) {
   sprites_ += static_cast<int>(sprites.size());
   if (record && !recorded_.empty()) recorded_.back().sprites.assign(sprites.begin(), sprites.end());
+}
+
+void NullRenderBackend::DrawCanvas(const CanvasFrame& frame) {
+  canvasBatches_ = static_cast<int>(frame.batches.size());
+  if (!record) return;
+  canvas_.clear();
+  canvas_.reserve(frame.elements.size());
+  for (const CanvasElement& e : frame.elements)
+    canvas_.push_back({e.x, e.y, e.width, e.height, std::string(e.texture), e.color, std::string(e.text)});
 }
 
 void NullRenderBackend::EndFrame() { ++frames_; }

@@ -3,6 +3,7 @@
 // to, keeps the last frame's views and draw calls for a test to read.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/RenderBackend.h"
@@ -17,6 +18,13 @@ public:
     std::vector<LineDraw> lines;
     std::vector<SpriteDraw> sprites;
   };
+  // A canvas element as it was drawn, its text and texture copied.
+  struct RecordedCanvasElement {
+    float x = 0, y = 0, width = 0, height = 0;
+    std::string texture;
+    Color color;
+    std::string text;
+  };
 
   // Keep the last frame's views (off by default: a dedicated server has no use for them).
   bool record = false;
@@ -25,6 +33,8 @@ public:
   void DrawView(const RenderView& view, std::span<const DrawCall> draws) override;
   void DrawLines(const RenderView& view, std::span<const LineDraw> lines) override;
   void DrawSprites(const RenderView& view, std::span<const SpriteDraw> sprites, const SpriteAtlas& atlas) override;
+  void DrawCanvas(const CanvasFrame& frame) override;
+  bool WantsCanvas() const override { return record; }
   void EndFrame() override;
 
   int64_t Frames() const { return frames_; }
@@ -37,6 +47,9 @@ public:
   int Lines() const { return lines_; }
   int Sprites() const { return sprites_; }
   const std::vector<RecordedView>& Recorded() const { return recorded_; }
+  // The last frame's canvas: its elements in draw order and the draw calls it would take.
+  const std::vector<RecordedCanvasElement>& CanvasElements() const { return canvas_; }
+  int CanvasBatches() const { return canvasBatches_; }
 
 private:
   int64_t frames_ = 0;
@@ -47,6 +60,8 @@ private:
   int lines_ = 0;
   int sprites_ = 0;
   std::vector<RecordedView> recorded_;
+  std::vector<RecordedCanvasElement> canvas_;
+  int canvasBatches_ = 0;
 };
 
 }  // namespace corvel

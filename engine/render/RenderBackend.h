@@ -3,13 +3,14 @@
 // views and draw calls in engine space (left-handed, +z ahead); a backend puts them on a screen
 // (OpenGL) or nowhere (the null backend of headless runs and tests). One frame:
 //   BeginFrame(width, height) → per camera, in depth order: DrawView(...), DrawLines(...),
-//   DrawSprites(...) → EndFrame().
+//   DrawSprites(...) → DrawCanvas(...) when a canvas is shown → EndFrame().
 
 #include <array>
 #include <cstdint>
 #include <span>
 
 #include "engine/math/Color.h"
+#include "engine/render/CanvasDraw.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Mesh.h"
@@ -105,6 +106,11 @@ public:
     (void)sprites;
     (void)atlas;
   }
+  // Over everything the views drew: alpha blended, no depth, in the frame's order.
+  virtual void DrawCanvas(const CanvasFrame& frame) { (void)frame; }
+  // Whether building a canvas frame is worth it: a null backend that records nothing says no, so
+  // a headless world pays nothing for its canvas.
+  virtual bool WantsCanvas() const { return true; }
   virtual void EndFrame() = 0;
   // The frame drawn since the last BeginFrame, rows from the top; false when the backend keeps
   // no pixels.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -126,6 +126,7 @@ void RenderSystem::DrawFrame(World& world) {
   if (cameras.empty()) {
     // Nothing to place (a dedicated server): the frame still goes out, empty.
     backend_->BeginFrame(width, height);
+    if (screenPass_) screenPass_->Draw(world, *backend_, width, height);
     backend_->EndFrame();
     return;
   }
@@ -193,6 +194,7 @@ void RenderSystem::DrawFrame(World& world) {
     lastSprites_ += static_cast<int>(viewSprites_.size());
     backend_->DrawSprites(view, viewSprites_, atlas);
   }
+  if (screenPass_) screenPass_->Draw(world, *backend_, width, height);
   backend_->EndFrame();
 }
 

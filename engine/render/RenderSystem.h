@@ -12,6 +12,7 @@
 #include "engine/core/WorldSystem.h"
 #include "engine/render/LineCollector.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/ScreenPass.h"
 #include "engine/render/SpriteCollector.h"
 
 namespace corvel {
@@ -40,6 +41,10 @@ public:
   // Sprites (particles, glyphs) handed to the backend in the last frame, over every camera.
   int LastSprites() const { return lastSprites_; }
 
+  // The pass drawn over the views (the canvas), owned from here on; null removes it.
+  void SetScreenPass(std::unique_ptr<ScreenPass> pass) { screenPass_ = std::move(pass); }
+  ScreenPass* GetScreenPass() const { return screenPass_.get(); }
+
   void Render(World& world) override;
   // Lets go of the backend while the window that holds its context is still there.
   void Shutdown(World& world) override;
@@ -53,6 +58,7 @@ private:
   };
 
   std::unique_ptr<RenderBackend> backend_;
+  std::unique_ptr<ScreenPass> screenPass_;
   // Reused from frame to frame.
   std::vector<Candidate> candidates_;
   std::vector<PointLightDraw> points_;

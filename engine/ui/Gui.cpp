@@ -1,6 +1,6 @@
 #include "engine/ui/Gui.h"
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/ui/GuiBackend.h"
 #include "engine/ui/NullGuiBackend.h"

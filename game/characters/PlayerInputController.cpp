@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/input/Input.h"
+#include "engine/ui/UiEventSystem.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/FPSController.h"
 #include "game/core/Corvel.h"
@@ -51,7 +52,7 @@ void PlayerInputController::Update() {
     fps->Aim({Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")});
     // Reported every frame, so a frame without the button is a release of the first trigger;
     // the second sees a press only in the frame it went down.
-    fps->Trigger1(Input::GetButton("Fire1"));
+    fps->Trigger1(Input::GetButton("Fire1") && !UiEventSystem::IsPointerOverUi());
     fps->Trigger2(Input::GetButtonDown("Fire2"));
   }
   if (Input::GetKeyDown(KeyCode::V)) fps->SwithView();

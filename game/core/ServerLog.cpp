@@ -1,6 +1,6 @@
 #include "game/core/ServerLog.h"
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/ui/Gui.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/RenderComponents.h"

@@ -12,7 +12,7 @@
 #include <SDL.h>
 
 #include "engine/app/Application.h"
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/app/WindowLoop.h"
 #include "engine/input/Input.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/NullRenderBackend.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "game/core/DebugRenderer.h"
 #include "engine/ui/Gui.h"

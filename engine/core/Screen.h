@@ -8,6 +8,9 @@ struct Screen {
   int width = 1280;
   int height = 720;
 
+  // A square screen counts as landscape, as the canvas scaler expects.
+  bool IsLandscape() const { return width >= height; }
+
   static Screen& Get();
 };
 

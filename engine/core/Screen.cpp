@@ -1,4 +1,4 @@
-#include "engine/app/Screen.h"
+#include "engine/core/Screen.h"
 
 #include "engine/core/World.h"
 

@@ -33,4 +33,39 @@ void BM_BotsServerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BotsServerFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
+// A player's own machine with N remote characters: one joined client's frame (the server's is
+// stepped outside the timing). The client simulates no bots; it applies their movement, plays
+// their animations and effects and collects what it would draw.
+void BM_BotsClientFrame(benchmark::State& state) {
+  LogSinks::SetStderrEnabled(false);
+  const int n = static_cast<int>(state.range(0));
+  BotWorld w;
+  w.Start();
+  {
+    World::Scope scope(w.Host());
+    w.Host().FindObjectOfType<GameManager>()->IsBattleStart = false;
+  }
+  w.net.AddClient();
+  w.net.Until([&] {
+    const auto& client = w.net.Client(0).Net().Client();
+    return client.IsConnected() && client.Connection()->IsReady();
+  });
+  w.Player({0, 0, -20});
+  const char* kinds[] = {BotWorld::kSoldier, BotWorld::kWalker, BotWorld::kSoldier, BotWorld::kWalker, BotWorld::kAnimal};
+  for (int i = 0; i < n; ++i)
+    w.Spawn(kinds[i % 5], {-30.0f + static_cast<float>(i % 15) * 3, 0, 0.0f + static_cast<float>(i / 15) * 3});
+  w.Seconds(2);
+  World& host = w.Host();
+  World& client = *w.net.Client(0).world;
+  for (auto _ : state) {
+    state.PauseTiming();
+    host.Step(BotWorld::kFrame);
+    state.ResumeTiming();
+    client.Step(BotWorld::kFrame);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_BotsClientFrame)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
 }  // namespace

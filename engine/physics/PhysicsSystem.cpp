@@ -322,6 +322,8 @@ struct PhysicsSystem::Impl {
   void Sync(Scope scope = Scope::All) {
     const bool all = scope == Scope::All;
     CheckSettings();
+    // The watch must know the objects there are now: entries removed since are freed.
+    ObjectList();
     FollowColliders();
     movedColliders.clear();
     if (poses->TakeMoved(movedColliders)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -33,6 +34,10 @@ std::unique_ptr<PipeHostBridge> PipeHostBridge::Connect(const std::string& socke
     ::close(fd);
     return nullptr;
   }
+  // A host that stops reading must not freeze the frame: a command that cannot go out within this
+  // counts as the host gone.
+  timeval sendTimeout{2, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
   return std::unique_ptr<PipeHostBridge>(new PipeHostBridge(fd));
 }
 

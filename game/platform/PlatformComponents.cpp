@@ -5,6 +5,7 @@
 #include "game/platform/LoadFromFileExample.h"
 #include "game/platform/QADMask.h"
 #include "game/platform/QOperateFunction.h"
+#include "game/platform/QPPDetails.h"
 #include "game/platform/QPrivacyPolicy.h"
 
 namespace corvel {
@@ -15,6 +16,7 @@ void RegisterPlatformComponents(ComponentRegistry& registry) {
   registry.Register<QADMask>();
   registry.Register<QPrivacyPolicy>();
   registry.Register<LoadFromFileExample>();
+  registry.Register<QPPDetails>();
 }
 
 }  // namespace corvel

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/platform/HostBridgeSystem.h"
 #include "engine/platform/HttpFetcher.h"
 #include "game/platform/ClientIde.h"
 
@@ -65,6 +66,7 @@ void DesktopHost::LoadFiles() {
   settings_.moreGamesUrl = Value(settings, "moreGamesUrl", std::string());
   settings_.privacyUrl = Value(settings, "privacyUrl", std::string());
   settings_.contentPackages = Value(settings, "contentPackages", std::vector<std::string>());
+  settings_.operateAnswer = Value(settings, "operateAnswer", std::string());
 
   // Sent as it is: the receiver reads the channel message by its own rules.
   const json channel = ReadJson(readAsset_, kChannelFile);
@@ -154,13 +156,17 @@ void DesktopHost::Send(const std::string& command, const std::string& parameter)
     PostEvent("callAbPath", json(settings_.contentPackages).dump());
   } else if (IsReport(command)) {
     reports_.emplace_back(command, parameter);
-  } else if (command == ClientIde::Ready || command == ClientIde::ReqOperate || command == ClientIde::Logout ||
+  } else if (command == ClientIde::ReqOperate) {
+    if (!settings_.operateAnswer.empty()) StartOperation(settings_.operateAnswer);
+  } else if (command == ClientIde::Ready || command == ClientIde::Logout ||
              command == ClientIde::EnterGame) {
     // A phone host starts its own work here; the desktop has none.
   } else {
     LogDebug(Str("Desktop host: '", command, "' needs no answer"));
   }
 }
+
+DesktopHost* DesktopHost::Current() { return dynamic_cast<DesktopHost*>(HostBridgeSystem::Current()); }
 
 void DesktopHost::CloseVideo() {
   if (!video_.open) return;

@@ -40,6 +40,9 @@ public:
     std::string privacyUrl;
     // Sent as the content-package paths when the game asks for them.
     std::vector<std::string> contentPackages;
+    // The operation started when the game asks for one ("Lucky bag rain", "Random props"); empty:
+    // none, as most of the time on a phone.
+    std::string operateAnswer;
   };
 
   struct VideoCard {
@@ -63,6 +66,9 @@ public:
 
   // `quit` asks the application to end; `openUrl` opens a page (the system browser by default).
   DesktopHost(AssetReader readAsset, QuitRequest quit, UrlOpener openUrl = OpenInSystemBrowser);
+
+  // The current world's desktop host, for the screens that draw its cards; null with another host.
+  static DesktopHost* Current();
 
   void Send(const std::string& command, const std::string& parameter) override;
 

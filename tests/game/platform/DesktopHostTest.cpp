@@ -4,12 +4,14 @@
 #include <sstream>
 
 #include "engine/app/Application.h"
+#include "engine/core/GameObject.h"
 #include "engine/platform/HostBridgeSystem.h"
 #include "game/platform/ClientIdeMessage.h"
 #include "game/platform/AdShow.h"
 #include "game/platform/ClientIde.h"
 #include "game/platform/ClientIdeSystem.h"
 #include "game/platform/NativeAdCanvases.h"
+#include "game/platform/QOperateFunction.h"
 #include "support/WorldFixture.h"
 
 namespace corvel {
@@ -167,6 +169,20 @@ TEST_F(DesktopHostTest, PagesToastsAndHouseAdverts) {
   ClientIdeSystem::Control("reportAdShow", full.shown[0].adList[0].adId);
   ASSERT_EQ(host->Reports().size(), 1u);
   EXPECT_EQ(host->Reports()[0].first, "reportAdShow");
+}
+
+TEST_F(DesktopHostTest, TheLoseScreensOperationRequestIsAnsweredOnlyWhenAsked) {
+  EXPECT_EQ(DesktopHost::Current(), host);
+  GameObject* handler = world.CreateGameObject("Operate");
+  auto* operate = handler->AddComponent<QOperateFunction>();
+  operate->RP = world.CreateGameObject("RP");
+  ClientIdeSystem::Control(ClientIde::ReqOperate, 4);
+  Frames(1);
+  EXPECT_EQ(CountLogs("接收到类型"), 0);
+  host->StartOperation("Random props");
+  Frames(1);
+  EXPECT_EQ(CountLogs("随机道具事件处理"), 1);
+  EXPECT_EQ(handler->transform().ChildCount(), 1);
 }
 
 TEST(DesktopHostPageTest, OnlyWebPagesAreOpened) {

@@ -19,10 +19,11 @@ void LoadFromFileExample::Fields(FieldVisitor& v) {
 
 void LoadFromFileExample::Start() {
   LogInfo("加载AB包");
-  ClientIdeSystem::Control(ClientIde::ABPath, ClientIdeSystem::PathsCallback([ref = Ref<LoadFromFileExample>(this)](
-                                                                                 const std::vector<std::string>& paths) {
-    if (ref) ref->OnPaths(paths);
-  }));
+  Ref<LoadFromFileExample> self(this);
+  auto receive = [self](const std::vector<std::string>& paths) {
+    if (self) self->OnPaths(paths);
+  };
+  ClientIdeSystem::Control(ClientIde::ABPath, ClientIdeSystem::PathsCallback(receive));
 }
 
 void LoadFromFileExample::OnPaths(const std::vector<std::string>& paths) {

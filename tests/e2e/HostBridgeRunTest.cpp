@@ -83,7 +83,8 @@ TEST_F(HostBridgeRunTest, TheGameTalksToAnExternalHostAndOutlivesIt) {
 }
 
 TEST_F(HostBridgeRunTest, NoHostListeningEndsTheRunWithTheReason) {
-  const ProgramRun run = Corvel("--headless --frames 5 --data-dir " + dir_ + "/data --host-bridge " + dir_ + "/none.sock");
+  const ProgramRun run =
+      Corvel("--headless --frames 5 --data-dir " + dir_ + "/data --host-bridge " + dir_ + "/none.sock");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("--host-bridge: cannot connect to " + dir_ + "/none.sock"), std::string::npos)
       << run.output;

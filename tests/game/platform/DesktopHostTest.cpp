@@ -37,9 +37,8 @@ protected:
   }
 
   void RequestVideo(std::vector<std::string>& results, const std::string& placement) {
-    ClientIdeSystem::Control(ClientIde::Video, placement, ClientIdeSystem::ResultCallback([&results, placement](bool ok) {
-                               results.push_back(placement + (ok ? ":yes" : ":no"));
-                             }));
+    auto record = [&results, placement](bool ok) { results.push_back(placement + (ok ? ":yes" : ":no")); };
+    ClientIdeSystem::Control(ClientIde::Video, placement, ClientIdeSystem::ResultCallback(record));
   }
 
   DesktopHost* host = nullptr;

@@ -15,7 +15,9 @@ namespace corvel::test {
 
 class RecordingBridge : public HostBridge {
 public:
-  void Send(const std::string& command, const std::string& parameter) override { sent.emplace_back(command, parameter); }
+  void Send(const std::string& command, const std::string& parameter) override {
+    sent.emplace_back(command, parameter);
+  }
   // Queued like a host's answer: delivered at the next poll.
   void Answer(std::string name, std::string text) { PostEvent(std::move(name), std::move(text)); }
 

@@ -6,6 +6,7 @@
 #include "game/platform/ClientIde.h"
 #include "game/platform/ClientIdeSystem.h"
 #include "game/platform/NativeAdCanvases.h"
+#include "game/platform/QADMask.h"
 #include "game/platform/QOperateFunction.h"
 #include "tests/game/platform/PlatformFixture.h"
 
@@ -291,6 +292,26 @@ TEST_F(ClientIdeMessageTest, OperationsInstantiateTheirLauncherUnderTheHandler) 
   // The templates themselves are left as they were.
   EXPECT_FALSE(lbr->ActiveSelf());
   EXPECT_FALSE(rp->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+TEST_F(ClientIdeMessageTest, TheMaskEventHidesTheMaskView) {
+  GameObject* view = world.CreateGameObject("MaskView");
+  auto* mask = world.CreateGameObject("Mask")->AddComponent<QADMask>();
+  mask->View = view;
+  Frames(1);
+  EXPECT_FALSE(view->ActiveSelf()) << "hidden when it starts";
+  for (const char* value : {"1", "0", ""}) {
+    SCOPED_TRACE(value);
+    view->SetActive(true);
+    Answer("abMask", value);
+    EXPECT_FALSE(view->ActiveSelf());
+  }
 }
 
 }  // namespace

@@ -56,14 +56,13 @@ protected:
 };
 
 TEST_F(LoadFromFileExampleTest, PackagesLoadInOrderThenTheirSceneOpens) {
-  LoadFromFileExample* loader = Start();
+  Start();
   EXPECT_EQ(LastSent(), Sent("onAbPath", ""));
   EXPECT_EQ(CountLogs("加载AB包"), 1);
   Answer("callAbPath", Paths({"one.zip", "two.zip"}));
-  for (int i = 0; i < 200 && !loader->Finished(); ++i) Frames(1, 0.01f);
-  ASSERT_TRUE(loader->Finished());
+  // The loader goes with its scene when the packed one opens.
+  for (int i = 0; i < 200 && world.Scenes().ActiveSceneName() != "packed"; ++i) Frames(1, 0.01f);
   EXPECT_EQ(CountLogs("AB包加载完成"), 1);
-  Frames(1);
   EXPECT_EQ(world.Scenes().ActiveSceneName(), "packed");
   EXPECT_NE(world.Find("Packed"), nullptr);
   // The bar climbs in steps and stops full.

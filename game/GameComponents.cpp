@@ -8,6 +8,7 @@
 #include "game/locale/LocaleComponents.h"
 #include "game/match/MatchComponents.h"
 #include "game/persistence/PersistenceComponents.h"
+#include "game/platform/PlatformComponents.h"
 #include "game/ui/UiComponents.h"
 
 namespace corvel {
@@ -21,6 +22,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterPersistenceComponents(registry);
   RegisterUiComponents(registry);
   RegisterLocaleComponents(registry);
+  RegisterPlatformComponents(registry);
 }
 
 }  // namespace corvel

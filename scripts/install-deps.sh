@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev libepoxy-dev libgl-dev libstb-dev libimgui-dev
   libbullet-dev librecast-dev libenet-dev libsqlite3-dev nlohmann-json3-dev
-  libphysfs-dev libtweeny-dev libcli11-dev libglm-dev
+  libphysfs-dev libtweeny-dev libcli11-dev libglm-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth libgl1-mesa-dri

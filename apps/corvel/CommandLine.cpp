@@ -75,6 +75,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--scene", out.scene, "First scene to load")->capture_default_str();
   app.add_option("--data-dir", out.dataDir, "Folder of the preference store and the log file (default $XDG_DATA_HOME/corvel)");
   app.add_option("--assets", out.assetsDir, "Assets folder (default: the installed or source assets)");
+  app.add_option("--host-bridge", out.hostBridge,
+                 "Talk to an external host application listening on this Unix-domain socket, in JSON lines "
+                 "(default: the built-in desktop host)");
   app.add_option("--log-level", out.logLevel, "debug, info, warning, error or off")
       ->capture_default_str()
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}, CLI::ignore_case));

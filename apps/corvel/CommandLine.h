@@ -80,6 +80,8 @@ struct CommandLine {
   std::string scene = "title";
   std::string dataDir;   // empty: $XDG_DATA_HOME/corvel
   std::string assetsDir; // empty: the installed or source assets
+  // A Unix-domain socket an external host listens on; empty: the built-in desktop host.
+  std::string hostBridge;
   std::string logLevel = "info";
   int screenHeight = 720;
   int screenWidth = 1280;

@@ -26,12 +26,17 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/ContentPackages.h"
+#include "engine/platform/HostBridgeSystem.h"
+#include "engine/platform/PipeHostBridge.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
 #include "game/core/DebugRenderer.h"
 #include "game/items/LinkActive.h"
 #include "game/locale/LanguageManager.h"
+#include "game/platform/ClientIdeMessage.h"
+#include "game/platform/DesktopHost.h"
 
 namespace {
 
@@ -154,6 +159,24 @@ int main(int argc, char** argv) {
       LinkActive::SetOpener([](const std::string& address) {
         if (SDL_OpenURL(address.c_str()) != 0) LogWarning(Str("Cannot open ", address, ": ", SDL_GetError()));
       });
+    // The host application: an external one on a socket, or the desktop stand-in. Its receiver is
+    // there before the first scene, so that scene's requests find their answers.
+    std::unique_ptr<HostBridge> host;
+    if (!cli.hostBridge.empty()) {
+      std::string error;
+      host = PipeHostBridge::Connect(cli.hostBridge, error);
+      if (!host) {
+        LogError("--host-bridge: " + error);
+        return 1;
+      }
+      LogInfo("Host bridge connected to " + cli.hostBridge);
+    } else {
+      host = std::make_unique<DesktopHost>([&resources](std::string_view path) { return resources.ReadText(path); },
+                                           [] { Application::Get().Quit(); });
+    }
+    HostBridgeSystem::Of(world).Install(std::move(host));
+    ContentPackages::Of(world).SetResources(&resources);
+    ClientIdeMessage::Create(world);
     if (cli.cameraAt) AddDebugCamera(world, cli);
     if (!cli.presses.empty()) {
       GameObject* go = world.CreateGameObject("KeyPresses");

@@ -1,10 +1,14 @@
 #include "engine/render/Image.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
+
+#include "engine/core/Log.h"
 
 namespace corvel {
 
@@ -41,12 +45,24 @@ bool Image::LoadPng(const std::string& path, Image& out, std::string& error) {
   return true;
 }
 
-bool Image::DecodePng(std::string_view bytes, Image& out, std::string& error) {
+bool Image::Decode(const uint8_t* data, size_t size, Image& out, std::string& error) {
+  constexpr int kMaxSide = 8192;
+  if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
+    error = "no image data";
+    return false;
+  }
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                          &w, &h, &channels, 4);
+  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels)) {
+    error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    error = Str("image too large (", w, " x ", h, ")");
+    return false;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
   if (!pixels) {
-    error = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
+    error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image";
     return false;
   }
   out.width = w;

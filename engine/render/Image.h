@@ -1,6 +1,7 @@
 #pragma once
 // An 8-bit RGBA picture, rows from the top: screenshots and what tests read back.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,8 +23,9 @@ struct Image {
   // False (with `error` set) when the file cannot be written or read.
   bool SavePng(const std::string& path, std::string& error) const;
   static bool LoadPng(const std::string& path, Image& out, std::string& error);
-  // The same from the bytes of a PNG (or any picture stb reads) already in memory.
-  static bool DecodePng(std::string_view bytes, Image& out, std::string& error);
+  // Decodes PNG, JPEG, BMP or GIF bytes (a fetched web image); false with `error` set otherwise.
+  // Pictures over 8192 pixels a side are refused, since the bytes come from outside.
+  static bool Decode(const uint8_t* data, size_t size, Image& out, std::string& error);
 };
 
 }  // namespace corvel

@@ -14,7 +14,7 @@ const UiTextures::Entry* UiTextures::Get(World& world, std::string_view path) {
   std::optional<std::string> bytes = world.ReadAsset(path);
   if (!bytes) bytes = world.ReadAsset(std::string(path) + ".png");
   std::string error = "no such resource";
-  if (bytes && Image::DecodePng(*bytes, entry->image, error)) {
+  if (bytes && Image::Decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), entry->image, error)) {
     entry->loaded = true;
     entry->texture.image = &entry->image;
     entry->texture.version = 1;

@@ -1,0 +1,36 @@
+#include "game/platform/QPPDetails.h"
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/GameObject.h"
+#include "game/platform/ClientIde.h"
+#include "game/platform/ClientIdeSystem.h"
+
+namespace corvel {
+
+void QPPDetails::Fields(FieldVisitor& v) {
+  Component::Fields(v);
+  v("contetText", contetText);
+  v("View", View);
+}
+
+void QPPDetails::show() {
+  ClientIdeSystem::Control(ClientIde::YsclVal,
+                           ClientIdeSystem::TextCallback([ref = Ref<QPPDetails>(this)](const std::string& text) {
+                             if (ref) ref->OnText(text);
+                           }));
+}
+
+void QPPDetails::OnText(const std::string& text) {
+  if (text != "-1") {
+    contetText = text;
+    if (onText) onText(contetText);
+  }
+  if (View) View->SetActive(true);
+  scrollPosition = 1;
+}
+
+void QPPDetails::hide() {
+  if (View) View->SetActive(false);
+}
+
+}  // namespace corvel

@@ -14,7 +14,8 @@ players=3
 [[ -n "$rogue" ]] && players=4
 source "$root/scripts/session-common.sh" lan
 
-"$corvel" --headless --host --level 3 --port 0 --players "$players" --seconds "$seconds" --data-dir "$work/host" \
+# No bots: the check below is that nobody but the players themselves could hurt anyone.
+"$corvel" --headless --host --level 3 --port 0 --bots 0 --players "$players" --seconds "$seconds" --data-dir "$work/host" \
   >"$work/host.log" 2>&1 &
 host=$!
 pids+=("$host")

@@ -26,8 +26,15 @@ bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vecto
   if (!whole) return false;
   if (changed_.empty() || followers_.empty()) return true;
   ++visit_;
-  // A changed transform carries everything below it along.
+  // A changed transform carries everything below it along, so one below another changed one
+  // adds nothing: a moving character changes its root and its animated bones each frame, and
+  // walking down from every bone would visit the lower ones again and again.
+  changedSet_.clear();
+  changedSet_.insert(changed_.begin(), changed_.end());
   for (Transform* changed : changed_) {
+    bool covered = false;
+    for (const Transform* up = changed->Parent(); up && !covered; up = up->Parent()) covered = changedSet_.count(up) != 0;
+    if (covered) continue;
     pending_.assign(1, changed);
     while (!pending_.empty()) {
       const Transform* t = pending_.back();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace corvel {
@@ -34,6 +35,7 @@ private:
   World& world_;
   std::unordered_map<const Transform*, Followers> followers_;
   std::vector<Transform*> changed_;
+  std::unordered_set<const Transform*> changedSet_;
   std::vector<const Transform*> pending_;
   uint64_t visit_ = 0;
 };

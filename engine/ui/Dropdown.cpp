@@ -52,6 +52,12 @@ void Dropdown::OnDisable() {
   Selectable::OnDisable();
 }
 
+void Dropdown::LateUpdate() {
+  GameObject* list = list_.Get();
+  Transform* root = list ? list->transform().Parent() : nullptr;
+  if (root && root->GetChild(root->ChildCount() - 1) != &list->transform()) list->transform().SetAsLastSibling();
+}
+
 int Dropdown::Clamp(int index) const {
   if (options.empty()) return -1;
   return std::clamp(index, 0, static_cast<int>(options.size()) - 1);

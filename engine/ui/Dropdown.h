@@ -1,7 +1,7 @@
 #pragma once
 // A choice among options. A click opens a list of the options as rows under it (above it when
-// there is no room below), made as the last children of its root canvas so they draw over
-// everything else; behind them a blocker covers the canvas. A click on a row picks it and
+// there is no room below), kept the last child of its root canvas while open so it draws over
+// everything else, even what is added later; behind it a blocker covers the canvas. A click on a row picks it and
 // closes the list; a click anywhere else only closes it. The caption shows the picked option.
 // onValueChanged is raised once per change of the index.
 //
@@ -34,6 +34,7 @@ public:
   void Fields(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
+  void LateUpdate() override;
 
   // -1 with no options.
   int Value() const { return value_; }

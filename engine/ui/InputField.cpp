@@ -177,8 +177,7 @@ InputCaret* InputField::Caret() {
   return c;
 }
 
-bool InputField::Accepts(char32_t cp, std::string_view cpBytes) const {
-  (void)cpBytes;
+bool InputField::Accepts(char32_t cp) const {
   if (cp < 0x20 || cp == 0x7f) return false;
   if (characterLimit > 0 && CountCodePoints(text_) >= static_cast<size_t>(characterLimit)) return false;
   const bool integer = contentType == InputContentType::IntegerNumber;
@@ -210,14 +209,14 @@ bool InputField::Insert(std::string_view utf8) {
       const std::string keep = text_;
       const size_t keepCaret = caret_, keepAnchor = anchor_;
       DeleteSelection();
-      if (!Accepts(cp, bytes)) {
+      if (!Accepts(cp)) {
         text_ = keep;
         caret_ = keepCaret;
         anchor_ = keepAnchor;
         continue;
       }
       changed = true;
-    } else if (!Accepts(cp, bytes)) {
+    } else if (!Accepts(cp)) {
       continue;
     }
     text_.insert(caret_, bytes);

@@ -84,7 +84,7 @@ private:
   // Inserts what the content type and limit allow at the caret, over the selection; true when the
   // text changed.
   bool Insert(std::string_view utf8);
-  bool Accepts(char32_t cp, std::string_view cpBytes) const;
+  bool Accepts(char32_t cp) const;
   bool DeleteSelection();
   // A key press, or a held key's repeat.
   bool Act(KeyCode key, bool shift, bool ctrl, bool& changed);

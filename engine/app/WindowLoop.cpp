@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/input/TextInput.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
@@ -36,6 +37,16 @@ bool WindowLoop::Attach(std::string& error) {
   gui->SetWindows([this] { overlay_.Draw(world_); });
   GuiSystem::Of(world_).SetBackend(std::move(gui));
   input_ = &InputSystem::Of(world_).AddSource(std::make_unique<SdlInputSource>());
+  // SDL starts with text input on; an input method's window should show only for a field.
+  SDL_StopTextInput();
+  TextInput& text = world_.Service<TextInput>();
+  text.readClipboard = [] {
+    char* got = SDL_GetClipboardText();
+    std::string out = got ? got : "";
+    SDL_free(got);
+    return out;
+  };
+  text.writeClipboard = [](const std::string& value) { SDL_SetClipboardText(value.c_str()); };
   UpdateScreenSize();
   return true;
 }
@@ -72,6 +83,7 @@ bool WindowLoop::BeforeFrame(World&) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
   ApplyCursor();
+  ApplyTextInput();
   return !closed_;
 }
 
@@ -138,6 +150,28 @@ void WindowLoop::ApplyCursor() {
   SDL_SetRelativeMouseMode(wanted.lockState == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowGrab(window_.Handle(), wanted.lockState == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
   SDL_ShowCursor(wanted.visible && wanted.lockState != CursorLockMode::Locked ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowLoop::ApplyTextInput() {
+  const TextInput& wanted = world_.Service<TextInput>();
+  if (wanted.active != textActive_) {
+    textActive_ = wanted.active;
+    if (textActive_) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+  if (!textActive_) return;
+  // SDL wants window points from the top left; the world's pixels are the drawable's.
+  int drawW = 0, drawH = 0, winW = 0, winH = 0;
+  window_.DrawableSize(drawW, drawH);
+  SDL_GetWindowSize(window_.Handle(), &winW, &winH);
+  const float sx = drawW > 0 ? static_cast<float>(winW) / static_cast<float>(drawW) : 1;
+  const float sy = drawH > 0 ? static_cast<float>(winH) / static_cast<float>(drawH) : 1;
+  SDL_Rect rect{static_cast<int>(wanted.x * sx), static_cast<int>((static_cast<float>(drawH) - wanted.y - wanted.height) * sy),
+                std::max(1, static_cast<int>(wanted.width * sx)), std::max(1, static_cast<int>(wanted.height * sy))};
+  if (rect.x != textRect_[0] || rect.y != textRect_[1] || rect.w != textRect_[2] || rect.h != textRect_[3]) {
+    textRect_ = {rect.x, rect.y, rect.w, rect.h};
+    SDL_SetTextInputRect(&rect);
+  }
 }
 
 void WindowLoop::UpdateScreenSize() {

@@ -2,12 +2,14 @@
 // Runs a world in a window. Each frame, before the step, it polls SDL's events: every one goes to
 // the world's input (an SdlInputSource), a resize updates the Screen, F11 or Alt+Enter toggles
 // fullscreen, F3 shows or hides the developer overlay, closing the window quits; the cursor's
-// lock and visibility are applied. Every event goes to ImGui too; the game's input does not get
+// lock and visibility are applied, and text input is started or stopped as a focused field asks.
+// Every event goes to ImGui too; the game's input does not get
 // presses and pointer moves that ImGui takes for one of its widgets (releases always reach it, so
 // no key stays held). The step draws the world through the OpenGL backend, then the interface
 // through ImGui; after it the frame is presented. Without a target frame rate the frame limiter
 // leaves pacing to v-sync, or paces to the display's refresh rate without it.
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -56,6 +58,9 @@ private:
   // False for a press or pointer move that ImGui takes for itself.
   bool GameGets(const SDL_Event& event, const ImGuiBackend& gui) const;
   void ApplyCursor();
+  // Starts or stops SDL's text input as the world's TextInput asks and puts the input method's
+  // window at its caret.
+  void ApplyTextInput();
   void UpdateScreenSize();
 
   World& world_;
@@ -66,6 +71,8 @@ private:
   // What was last applied to SDL; the first frame applies whatever the world says.
   bool cursorApplied_ = false;
   Cursor cursor_;
+  bool textActive_ = false;
+  std::array<int, 4> textRect_{-1, -1, -1, -1};
   DevOverlay overlay_;
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };

@@ -247,6 +247,7 @@ void Input::BeginFrame(int frame, float unscaledDelta, Vector2 screenSize, bool 
   for (auto& [name, axis] : axes_) axis.fed = 0;
   motion_ = Vector2{};
   scroll_ = Vector2{};
+  text_.clear();
 
   std::erase_if(touches_, [](const TouchSlot& slot) {
     return slot.touch.phase == TouchPhase::Ended || slot.touch.phase == TouchPhase::Canceled;
@@ -256,6 +257,17 @@ void Input::BeginFrame(int frame, float unscaledDelta, Vector2 screenSize, bool 
     slot.touch.phase = slot.endPending ? slot.pendingPhase : TouchPhase::Stationary;
     slot.endPending = false;
   }
+}
+
+void Input::AddText(std::string_view utf8) {
+  text_ += utf8;
+  composition_.clear();
+  compositionCursor_ = 0;
+}
+
+void Input::SetComposition(std::string_view utf8, int cursor) {
+  composition_ = utf8;
+  compositionCursor_ = std::max(cursor, 0);
 }
 
 void Input::EndFrame() {

@@ -1,5 +1,6 @@
 #pragma once
-// One world's input state: keys, named buttons and axes, the pointer, the wheel and touches.
+// One world's input state: keys, named buttons and axes, the pointer, the wheel, touches and
+// typed text.
 // Game code reads the current world's input through the static functions; the world's
 // InputSystem fills it once per frame, before Update, from the world's input sources.
 //
@@ -59,6 +60,7 @@ public:
   static bool GetMouseButtonUp(int button) { return Get().KeyUp(MouseButtonKey(button)); }
   static Vector2 MousePosition() { return Get().PointerPosition(); }
   static Vector2 MouseScrollDelta() { return Get().Scroll(); }
+  static const std::string& InputString() { return Get().TypedText(); }
   static int TouchCount() { return Get().TouchesCount(); }
   // An empty touch (finger -1) for an index out of range.
   static Touch GetTouch(int index) { return Get().TouchAt(index); }
@@ -80,6 +82,13 @@ public:
   Vector2 RawPointerPosition() const { return pointer_; }
   Vector2 PointerMotion() const { return motion_; }
   Vector2 Scroll() const { return scroll_; }
+  // UTF-8 text committed this frame, by the keyboard or an input method (TextInput must be
+  // active for the window to deliver any).
+  const std::string& TypedText() const { return text_; }
+  // What an input method is composing and has not committed yet (empty when nothing), and its
+  // cursor in code points; it stays until the method changes or commits it.
+  const std::string& Composition() const { return composition_; }
+  int CompositionCursor() const { return compositionCursor_; }
   int TouchesCount() const { return static_cast<int>(touches_.size()); }
   Touch TouchAt(int index) const;
   bool AnyKeyHeld() const;
@@ -103,6 +112,9 @@ public:
   void SetPointerPosition(Vector2 pixels) { pointer_ = pixels; }
   void AddPointerMotion(Vector2 pixels) { motion_ += pixels; }
   void AddScroll(Vector2 delta) { scroll_ += delta; }
+  // Committed text ends the composition.
+  void AddText(std::string_view utf8);
+  void SetComposition(std::string_view utf8, int cursor);
   // A level that stays until changed (sticks -1..1 right/up positive, triggers 0..1).
   void SetGamepadAxis(GamepadAxis axis, float value);
   // A level for this frame only: a source holding an axis feeds it on every poll.
@@ -164,6 +176,9 @@ private:
   Vector2 pointer_;
   Vector2 motion_;
   Vector2 scroll_;
+  std::string text_;
+  std::string composition_;
+  int compositionCursor_ = 0;
   std::vector<TouchSlot> touches_;
   mutable std::set<std::string, std::less<>> warned_;
   int frame_ = 0;

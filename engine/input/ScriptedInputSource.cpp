@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/Input.h"
+#include "engine/input/Utf8.h"
 
 namespace corvel {
 
@@ -76,6 +77,17 @@ ScriptedInputSource& ScriptedInputSource::MovePointerBy(int frame, Vector2 motio
 
 ScriptedInputSource& ScriptedInputSource::Scroll(int frame, Vector2 delta) {
   return At(frame, [delta](Input& input) { input.AddScroll(delta); });
+}
+
+ScriptedInputSource& ScriptedInputSource::TypeText(int frame, std::string utf8) {
+  return At(frame, [utf8 = std::move(utf8)](Input& input) { input.AddText(utf8); });
+}
+
+ScriptedInputSource& ScriptedInputSource::Compose(int frame, std::string utf8, int cursor) {
+  return At(frame, [utf8 = std::move(utf8), cursor](Input& input) {
+    // At its end by default, as most input methods keep it.
+    input.SetComposition(utf8, cursor >= 0 ? cursor : static_cast<int>(CountCodePoints(utf8)));
+  });
 }
 
 ScriptedInputSource& ScriptedInputSource::BeginTouch(int frame, int fingerId, Vector2 position) {

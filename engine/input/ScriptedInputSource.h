@@ -1,6 +1,6 @@
 #pragma once
 // Input played from a script: tests and scripted matches schedule presses, releases, axis
-// levels, pointer moves and touches for given frames.
+// levels, pointer moves, touches and typed text for given frames.
 //
 // Frames are the world's frame count as the frame's input pass sees it (the first Step is frame
 // 1). A change scheduled for a frame that has already passed applies at the next poll; changes
@@ -35,6 +35,10 @@ public:
   // Delivers motion, and moves the pointer by it.
   ScriptedInputSource& MovePointerBy(int frame, Vector2 motion);
   ScriptedInputSource& Scroll(int frame, Vector2 delta);
+  // Text committed as a keyboard or an input method would (UTF-8), and an input method's
+  // composition shown until changed or committed (empty ends it).
+  ScriptedInputSource& TypeText(int frame, std::string utf8);
+  ScriptedInputSource& Compose(int frame, std::string utf8, int cursor = -1);
   ScriptedInputSource& BeginTouch(int frame, int fingerId, Vector2 position);
   ScriptedInputSource& MoveTouch(int frame, int fingerId, Vector2 position);
   ScriptedInputSource& EndTouch(int frame, int fingerId, Vector2 position);

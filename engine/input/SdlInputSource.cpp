@@ -200,6 +200,12 @@ void SdlInputSource::Translate(const SDL_Event& event, Input& input) {
       input.AddScroll(Vector2(event.wheel.preciseX, event.wheel.preciseY) * sign);
       break;
     }
+    case SDL_TEXTINPUT:
+      input.AddText(event.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      input.SetComposition(event.edit.text, event.edit.start);
+      break;
     case SDL_CONTROLLERAXISMOTION: {
       const int axis = event.caxis.axis;
       if (axis < 0 || axis >= kGamepadAxisCount) break;

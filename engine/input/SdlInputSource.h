@@ -1,6 +1,6 @@
 #pragma once
 // Translates SDL events into input: keyboard (by scancode, so bindings are positions on the
-// keyboard), mouse motion, buttons and wheel, game controllers (buttons, sticks, triggers) and
+// keyboard), typed text and input-method compositions, mouse motion, buttons and wheel, game controllers (buttons, sticks, triggers) and
 // fingers. The window backend feeds it every event it polls; nothing here opens a window or
 // calls into SDL, so tests feed hand-made events.
 //

@@ -6,7 +6,7 @@
 //     void OnDrop(PointerEventData& e) override { ... e.pointerDrag ... }
 //   };
 //
-// Down, up, click, begin-drag, drag, end-drag and drop go to the nearest object, from the one
+// Down, up, click, begin-drag, drag, end-drag, drop and scroll go to the nearest object, from the one
 // under the pointer up through its parents, that has an active, enabled handler for them (every
 // such handler on that object). Enter and exit go to every object the pointer's path enters or
 // leaves. The objects in an event are valid during the call only: keep a Ref.
@@ -22,6 +22,8 @@ struct PointerEventData {
   Vector2 position;
   Vector2 delta;
   Vector2 pressPosition;
+  // The wheel's turn this frame (notches, y up = away from the player), for scroll events.
+  Vector2 scrollDelta;
   // 0 left, 1 right, 2 middle.
   int button = 0;
   // The front-most raycast target under the pointer.
@@ -80,6 +82,12 @@ class IDropHandler {
 public:
   virtual ~IDropHandler() = default;
   virtual void OnDrop(PointerEventData& e) = 0;
+};
+// The wheel turned over the object.
+class IScrollHandler {
+public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& e) = 0;
 };
 // Keyboard focus: the selected object gets select and deselect, and each frame while selected an
 // update in which it reads keys and text (an input field).

@@ -162,17 +162,19 @@ void UiEventSystem::PreUpdate(World& world) {
   // A pointer that rests over nothing with no button held (always so in a world without a
   // window) costs no walk of the canvas; a panel opening under it is found when it moves or
   // presses.
+  const Vector2 scroll = in.Scroll();
+  const bool scrolled = !(scroll == Vector2{});
   const bool idle = !hovered_ && position == lastPosition_ && !(down[0] || down[1] || down[2]) &&
-                    !(presses_[0].held || presses_[1].held || presses_[2].held);
+                    !(presses_[0].held || presses_[1].held || presses_[2].held) && !scrolled;
   if (idle) overUi_ = false;
-  else Step(world, position, down, up, held);
+  else Step(world, position, down, up, held, scroll);
   if (GameObject* selected = selected_.Get())
     Send<IUpdateSelectedHandler>(selected, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
   lastPosition_ = position;
 }
 
 void UiEventSystem::Step(World& world, const Vector2& position, const std::array<bool, 3>& down,
-                         const std::array<bool, 3>& up, const std::array<bool, 3>& held) {
+                         const std::array<bool, 3>& up, const std::array<bool, 3>& held, const Vector2& scroll) {
   GameObject* dragged = nullptr;
   for (const Press& p : presses_)
     if (p.dragging && p.drag) dragged = p.drag.Get();
@@ -181,6 +183,11 @@ void UiEventSystem::Step(World& world, const Vector2& position, const std::array
   overUi_ = hit != nullptr || dragged != nullptr;
   PointerEventData hover = Event(position, 0, hit);
   Hover(hit, hover);
+  if (!(scroll == Vector2{})) {
+    PointerEventData e = Event(position, 0, hit);
+    e.scrollDelta = scroll;
+    Send<IScrollHandler>(FindHandler<IScrollHandler>(hit), [&](IScrollHandler& h) { h.OnScroll(e); });
+  }
 
   for (int b = 0; b < 3; ++b) {
     Press& p = presses_[static_cast<size_t>(b)];

@@ -3,7 +3,7 @@
 // after the input pass and before Update, it finds the front-most raycast target under the
 // pointer (later in draw order is in front; canvases by sort order; inactive objects, graphics
 // that are not raycast targets and subtrees of groups that do not block raycasts are passed
-// over) and sends enter, exit, down, up, click, drag and drop events (see EventHandlers.h).
+// over) and sends enter, exit, down, up, click, drag, drop and wheel events (see EventHandlers.h).
 // Touches drive it like the left mouse button; a locked pointer steers the game and touches no
 // canvas. A pointer resting over nothing with no button held costs no walk (so a world without a
 // window pays nothing for its canvas). It runs on real time, so panels work at time scale 0.
@@ -49,7 +49,7 @@ private:
   };
 
   void Step(World& world, const Vector2& position, const std::array<bool, 3>& down, const std::array<bool, 3>& up,
-            const std::array<bool, 3>& held);
+            const std::array<bool, 3>& held, const Vector2& scroll);
   void Hover(GameObject* hit, PointerEventData& e);
   PointerEventData Event(const Vector2& position, int button, GameObject* hit) const;
 

@@ -1,5 +1,8 @@
 // SDL events, made by hand, translated into input without a window: keys by scancode, the
-// mouse with a bottom-left origin, controllers as one gamepad, fingers as touches.
+// mouse with a bottom-left origin, controllers as one gamepad, fingers as touches, typed text and
+// input-method compositions.
+
+#include <cstring>
 
 #include <SDL_events.h>
 
@@ -49,6 +52,22 @@ SDL_Event Wheel(float x, float y, bool flipped) {
   e.wheel.x = static_cast<Sint32>(x);
   e.wheel.y = static_cast<Sint32>(y);
   e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return e;
+}
+
+SDL_Event Text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
+  return e;
+}
+
+SDL_Event Editing(const char* utf8, int start) {
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  std::strncpy(e.edit.text, utf8, sizeof(e.edit.text) - 1);
+  e.edit.start = start;
+  e.edit.length = 0;
   return e;
 }
 
@@ -172,6 +191,24 @@ TEST_F(SdlInputSourceTest, TheWheelAddsUpWithinAFrameAndHonoursFlippedDevices) {
   EXPECT_EQ(w.In().Scroll(), Vector2(0, -1));
   Frame({});
   EXPECT_EQ(w.In().Scroll(), Vector2(0, 0));
+}
+
+TEST_F(SdlInputSourceTest, TextArrivesForOneFrameAndACompositionStaysUntilCommitted) {
+  Frame({Text("a"), Text("é")});
+  EXPECT_EQ(w.In().TypedText(), "aé");
+  EXPECT_EQ(w.In().Composition(), "");
+  // An input method composing 中文: the composition shows across frames, typed text stays empty.
+  Frame({Editing("zhong", 5)});
+  EXPECT_EQ(w.In().TypedText(), "");
+  EXPECT_EQ(w.In().Composition(), "zhong");
+  EXPECT_EQ(w.In().CompositionCursor(), 5);
+  Frame({});
+  EXPECT_EQ(w.In().Composition(), "zhong");
+  Frame({Editing("中文", 2), Text("中文"), Editing("", 0)});
+  EXPECT_EQ(w.In().TypedText(), "中文");
+  EXPECT_EQ(w.In().Composition(), "");
+  Frame({});
+  EXPECT_EQ(w.In().TypedText(), "");
 }
 
 TEST_F(SdlInputSourceTest, MouseEventsMadeFromTouchesAreDroppedUnlessAsked) {

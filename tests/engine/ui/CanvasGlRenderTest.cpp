@@ -1,6 +1,6 @@
 // The canvas drawn by the OpenGL backend over the world, read back: images tinted and blended,
-// a half fill, a label's glyphs, a masked child cut at its mask, and the picture saved into the
-// build folder for a look. Skips when this machine cannot make an OpenGL 3.3 context.
+// a half fill, a label's glyphs, a masked child cut at its mask, an input field, an open
+// drop-down and a scroll view, and the pictures saved into the build folder for a look. Skips when this machine cannot make an OpenGL 3.3 context.
 
 #include "support/GlWorldFixture.h"
 
@@ -9,8 +9,11 @@
 #include "engine/render/Image.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/CanvasComponents.h"
@@ -106,6 +109,91 @@ TEST_F(CanvasGlRenderTest, WidgetsShowOverTheFrameAsLaidOut) {
   EXPECT_GT(lit, 200);
   EXPECT_GT(reddish, 50);
   EXPECT_EQ(gl->CanvasDrawCalls(), 4);  // the plain run, the sprite, the masked child, the glyphs
+}
+
+TEST_F(CanvasGlRenderTest, AFieldBeingEditedAnOpenDropdownAndAScrollViewShowAsLaidOut) {
+  auto stretch = [&](const char* name, Component& parent) {
+    GameObject* go = world.CreateGameObject(name, &parent.transform());
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {-8, 0};
+    return go->AddComponent<UIText>();
+  };
+  const Color light{0.9f, 0.9f, 0.9f, 1};
+
+  // An input field at 10..150 × 140..170, being edited.
+  auto* fieldBox = Box("field", *canvas, 10, 140, 140, 30)->gameObject().AddComponent<UIImage>();
+  fieldBox->color = light;
+  UIText* fieldText = stretch("text", *fieldBox);
+  fieldText->fontSize = 18;
+  fieldText->alignment = TextAnchor::MiddleLeft;
+  fieldText->color = Color::Black();
+  auto* field = fieldBox->gameObject().AddComponent<InputField>();
+  field->textComponent = fieldText;
+  field->SetTextWithoutNotify("名字 Name");
+
+  // A drop-down at 170..310 × 140..170, opened: rows of 28 down to 56.
+  auto* ddBox = Box("dropdown", *canvas, 170, 140, 140, 30)->gameObject().AddComponent<UIImage>();
+  ddBox->color = light;
+  UIText* caption = stretch("caption", *ddBox);
+  caption->fontSize = 18;
+  caption->alignment = TextAnchor::MiddleLeft;
+  caption->color = Color::Black();
+  auto* dropdown = ddBox->gameObject().AddComponent<Dropdown>();
+  dropdown->captionText = caption;
+  dropdown->fontSize = 16;
+  dropdown->SetOptions({"Both", "FPS", "TPS"});
+  dropdown->SetValueWithoutNotify(1);
+
+  // A scroll view at 10..150 × 10..120 onto five 30-unit rows, red and blue in turn.
+  auto* view = Box("view", *canvas, 10, 10, 140, 110)->gameObject().AddComponent<UIImage>();
+  view->color = Color{0.1f, 0.1f, 0.1f, 1};
+  view->gameObject().AddComponent<RectMask>();
+  GameObject* contentGo = world.CreateGameObject("content", &view->transform());
+  auto* content = contentGo->AddComponent<RectTransform>();
+  content->anchorMin = {0, 1};
+  content->anchorMax = {1, 1};
+  content->pivot = {0.5f, 1};
+  content->sizeDelta = {0, 150};
+  for (int i = 0; i < 5; ++i) {
+    GameObject* row = world.CreateGameObject("row", &contentGo->transform());
+    auto* rt = row->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->anchoredPosition = {0, -30.0f * static_cast<float>(i)};
+    rt->sizeDelta = {-4, 28};
+    row->AddComponent<UIImage>()->color = i % 2 ? Color::Blue() : Color::Red();
+  }
+  view->gameObject().AddComponent<ScrollRect>()->content = content;
+
+  Frames(1);
+  field->ActivateInputField();
+  dropdown->Show();
+  // Made after the drop-down opened, under its list: the list still covers it.
+  Box("late", *canvas, 170, 60, 140, 20)->gameObject().AddComponent<UIImage>()->color = Color::Green();
+  Frames(1);
+  Image image;
+  ASSERT_TRUE(gl->ReadPixels(image));
+  std::string error;
+  const std::string path = std::string(CORVEL_TEST_BINARY_DIR) + "/canvas-controls.png";
+  EXPECT_TRUE(image.SavePng(path, error)) << error;
+
+  auto near = [](Color32 c, int r, int g, int b) {
+    return std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3;
+  };
+  EXPECT_TRUE(near(At(image, 75, 105), 255, 0, 0)) << At(image, 75, 105);   // row 0
+  EXPECT_TRUE(near(At(image, 75, 75), 0, 0, 255)) << At(image, 75, 75);     // row 1
+  EXPECT_TRUE(near(At(image, 75, 15), 0, 0, 255)) << At(image, 75, 15);     // row 3, inside the view
+  EXPECT_TRUE(near(At(image, 75, 5), 0, 0, 0)) << At(image, 75, 5);         // and cut at its bottom
+  EXPECT_TRUE(near(At(image, 305, 70), 56, 56, 56)) << At(image, 305, 70);  // a row over the late box
+  EXPECT_TRUE(near(At(image, 305, 98), 77, 115, 179)) << At(image, 305, 98);  // the current row
+  // The field's text puts dark pixels in its box.
+  int dark = 0;
+  for (int y = 140; y < 170; ++y)
+    for (int x = 10; x < 150; ++x) dark += At(image, x, y).r < 100 ? 1 : 0;
+  EXPECT_GT(dark, 60);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/input/Input.h"
+#include "engine/input/TextInput.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/characters/CharacterSystem.h"
 #include "game/characters/FPSController.h"
@@ -30,6 +31,17 @@ FPSController* PlayerInputController::LocalController() {
 }
 
 void PlayerInputController::Update() {
+  // Keys typed into a text field (chat, a name, an address) are the field's: the character
+  // stands still and does nothing they would ask.
+  if (TextInput::Get().active) {
+    if (FPSController* fps = LocalController()) {
+      fps->MoveCommand({}, false);
+      fps->Sprint(false);
+      if (MouseLock::MouseLocked()) fps->Trigger1(false);
+      fps->Checking();
+    }
+    return;
+  }
   const GameManager* game = Corvel::Get().gameManager.Get();
   if (game && game->IsPlaying && Input::GetKeyDown(KeyCode::Escape)) {
     // Until the "InGameMenu" panel exists, Escape does to the pointer what opening and closing

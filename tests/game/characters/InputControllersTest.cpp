@@ -8,6 +8,7 @@
 
 #include "engine/input/Cursor.h"
 #include "engine/input/OnScreenControls.h"
+#include "engine/input/TextInput.h"
 #include "game/characters/JoystickHandle.h"
 #include "game/characters/MobileController.h"
 #include "game/characters/PlayerInputController.h"
@@ -81,6 +82,7 @@ TEST(PlayerInputControllerTest, ActionKeysAskTheirActionsOnceAndCheckingRunsEver
     KeyCode key;
     Calls actions;
     bool pointerFree = false;
+    bool typing = false;  // a text field has the keys
   } cases[] = {
       {KeyCode::F, {"OutVehicle", "Interactive"}},
       {KeyCode::V, {"SwithView"}},
@@ -100,11 +102,18 @@ TEST(PlayerInputControllerTest, ActionKeysAskTheirActionsOnceAndCheckingRunsEver
       {KeyCode::Tab, {}},
       {KeyCode::M, {}},
       {KeyCode::Escape, {}},
+      {KeyCode::F, {}, false, true},
+      {KeyCode::E, {}, true, true},
+      {KeyCode::Alpha1, {}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(KeyCodeName(c.key));
     KeyboardWorld w;
     if (c.pointerFree) MouseLock::SetMouseLocked(false);
+    if (c.typing) {
+      World::Scope scope(w.World());
+      TextInput::Get().active = true;
+    }
     // Held for three frames: the action comes with the press only.
     w.script->PressKey(w.NextFrame(), c.key).ReleaseKey(w.NextFrame() + 3, c.key);
     w.Frames(6);

@@ -21,6 +21,8 @@ void BM_BotsServerFrame(benchmark::State& state) {
     World::Scope scope(w.Host());
     w.Host().FindObjectOfType<GameManager>()->IsBattleStart = false;
   }
+  // A headless server: nobody sees its effects.
+  w.Host().SetPresents(false);
   w.Player({0, 0, -20});
   const char* kinds[] = {BotWorld::kSoldier, BotWorld::kWalker, BotWorld::kSoldier, BotWorld::kWalker, BotWorld::kAnimal};
   for (int i = 0; i < n; ++i)

@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
     World::Scope scope(world);
     Screen::Get().width = cli.screenWidth;
     Screen::Get().height = cli.screenHeight;
+    // Nobody watches a headless run: its effects cost nothing.
+    world.SetPresents(!cli.headless);
     PhysicsSystem::Of(world);
     // Baked from each level's static colliders as it loads, or read from the data folder's cache.
     NavMesh::Of(world);

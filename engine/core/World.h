@@ -140,6 +140,10 @@ public:
   // destroyed or moved to another parent. Lookups up or down the hierarchy may be cached
   // against it.
   uint64_t StructureChanges() const { return structureChanges_; }
+  // Whether anyone sees or hears this world. A headless program's worlds do not: cosmetic work
+  // (particles, flashes, tracers, impact effects, name tags) skips itself there.
+  bool Presents() const { return presents_; }
+  void SetPresents(bool presents) { presents_ = presents; }
   // Counts changes of any object's layer.
   uint64_t LayerChanges() const { return layerChanges_; }
   // Counts the frame's phases (each fixed step, Update, LateUpdate): a check that need not run
@@ -223,6 +227,7 @@ private:
   uint64_t transformChanges_ = 0;  // bumped by Transform
   uint64_t structureChanges_ = 0;
   uint64_t layerChanges_ = 0;
+  bool presents_ = true;
   uint64_t phase_ = 0;
   bool logTransformChanges_ = false;
   bool transformLogWhole_ = true;

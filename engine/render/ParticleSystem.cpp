@@ -50,7 +50,9 @@ void ParticleSystem::Awake() {
 void ParticleSystem::OnEnable() { world().Service<RenderRegistry>().Add(this); }
 void ParticleSystem::OnDisable() { world().Service<RenderRegistry>().Remove(this); }
 
-void ParticleSystem::Update() { Simulate(world().Time().DeltaTime()); }
+void ParticleSystem::Update() {
+  if (world().Presents()) Simulate(world().Time().DeltaTime());
+}
 
 void ParticleSystem::Play() {
   if (playing_) return;

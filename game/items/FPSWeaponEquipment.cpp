@@ -135,7 +135,7 @@ void FPSWeaponEquipment::OnAction() {
   }
   if (!MuzzlePoint) MuzzlePoint = &transform();
 
-  if (IsVisible) {
+  if (IsVisible && world().Presents()) {
     Transform& muzzle = *MuzzlePoint;
     if (MuzzleFX) {
       GameObject* flash = world().Instantiate(*MuzzleFX, muzzle.Position(), muzzle.Rotation(), &muzzle);

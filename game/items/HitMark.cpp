@@ -78,7 +78,7 @@ void HitMark::MarkLocalHit(int attacker) {
 }
 
 void HitMark::ParticleFX(const Vector3& position, const Vector3& normal) {
-  if (!HitFX) return;
+  if (!HitFX || !world().Presents()) return;
   GameObject* effect = world().Instantiate(*HitFX, position, Quaternion::Identity());
   if (!effect) return;
   if (normal.SqrMagnitude() > 0) effect->transform().SetForward(normal);

@@ -35,6 +35,7 @@ void ItemWeaponEquipment::Start() {
 }
 
 void ItemWeaponEquipment::Action(Vector3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
+  if (!world().Presents()) return;
   if (AudioSource* source = audioSource.Get(); source && source->IsActiveAndEnabled()) source->PlayOneShot(SoundFire);
   if (MuzzleFX) {
     GameObject* flash =

@@ -202,6 +202,19 @@ INSTANTIATE_TEST_SUITE_P(Wires, SpreadShot, testing::Values(Wire::InProcess, Wir
                            return std::string(i.param == Wire::Enet ? "Enet" : "InProcess");
                          });
 
+TEST(UnwatchedShot, AHostNobodyWatchesShowsNoImpactWhileItsClientsDo) {
+  Shooting s(Wire::InProcess);
+  s.session.net.Host().world->SetPresents(false);
+  s.OnEveryPeer([&](Peer& p) { Shooting::Place(p, "templates/test/board.json", {0, 1, 5}); });
+  CharacterSystem* shooter = s.session.Spawn("templates/test/target.json", -1, {0, 0, 0});
+  ItemSession::In(s.session.net.Host(), [&] {
+    shooter->DoDamage({0, 1, 0.3f}, {0, 0, 1}, 1, 0, 0, kDamage, 20, 1, shooter->NetID, shooter->Team);
+  });
+  ASSERT_TRUE(s.session.net.Until([&] { return Shooting::Impacts(s.session.net.Client(0)).size() == 1; }));
+  s.session.net.Frames(5);
+  EXPECT_TRUE(Shooting::Impacts(s.session.net.Host()).empty());
+}
+
 // ---- how far a ray goes ----
 
 struct PenetrationCase {

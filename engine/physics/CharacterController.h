@@ -36,6 +36,7 @@ public:
   std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
   void ShapeKey(std::vector<float>& key) const override;
   Vector3 ShapeCenter() const override { return center; }
+  bool IsCharacter() const override { return true; }
 
   // Moves by `offset` (world space, metres) as far as the world lets it.
   CollisionFlags Move(const Vector3& offset);

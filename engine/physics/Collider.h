@@ -37,6 +37,8 @@ public:
   // Where the shape sits in the object's space (before scale) and how it is turned.
   virtual Vector3 ShapeCenter() const { return {}; }
   virtual Quaternion ShapeRotation() const { return Quaternion::Identity(); }
+  // The character collider: an upright capsule that its Move places.
+  virtual bool IsCharacter() const { return false; }
 
 private:
   // Asked for on every contact and hit; the answer holds until something is attached elsewhere.

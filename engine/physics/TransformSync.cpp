@@ -13,7 +13,7 @@ TransformSync::TransformSync(World& world, btCollisionWorld& bullet) : world_(wo
 
 btTransform TransformSync::ShapeFrame(const Collider& c) {
   const Transform& t = c.transform();
-  if (dynamic_cast<const CharacterController*>(&c))
+  if (c.IsCharacter())
     return ToBt(t.TransformPoint(c.ShapeCenter()), Quaternion::Identity());
   return ToBt(t.TransformPoint(c.ShapeCenter()), t.Rotation() * c.ShapeRotation());
 }
@@ -76,9 +76,10 @@ void TransformSync::PushPose(PhysicsObjectEntry& e, uint64_t seen) {
   const Vector3 position = moved ? e.transform->Position() : e.position;
   const Quaternion rotation = moved ? e.transform->Rotation() : e.rotation;
   if (SamePose(position, rotation, e.position, e.rotation)) return;
-  Disturb(*e.object);
+  // Only a sleeping body needs to hear that something moved next to it.
+  if (anyAsleep_) Disturb(*e.object);
   e.object->setWorldTransform(ShapeFrame(*e.colliders.front()));
-  Disturb(*e.object);
+  if (anyAsleep_) Disturb(*e.object);
   e.position = position;
   e.rotation = rotation;
   bullet_.updateSingleAabb(e.object.get());
@@ -91,6 +92,8 @@ void TransformSync::Push(bool all, bool rebuilt, const Objects& objects, const O
   // The bodies always (their velocities are fields), then what the world lists as moved; every
   // object after a rebuild, when the world cannot tell, or while a NaN pose stays.
   const bool walkAll = rebuilt || !posesSettled_ || !listed_;
+  anyAsleep_ = false;
+  for (const PhysicsObjectEntry* e : bodies) anyAsleep_ = anyAsleep_ || (!e->kinematic && !e->object->isActive());
   if (walkAll) posesSettled_ = true;
   for (PhysicsObjectEntry* e : bodies) PushBody(*e, false);
   if (walkAll) {

@@ -78,6 +78,7 @@ private:
   bool triggersBehind_ = false;
   Objects moved_;
   bool listed_ = false;
+  bool anyAsleep_ = true;  // a dynamic body sleeps: moves must say where they happened
   std::vector<std::pair<btVector3, btVector3>> disturbed_;
 };
 

@@ -13,7 +13,8 @@ void TransformWatch::Follow(const std::vector<PhysicsObjectEntry*>& objects) {
   for (PhysicsObjectEntry* e : objects)
     if (e->transform) followers_[e->transform].objects.push_back(e);
   std::erase_if(followers_, [](const auto& f) { return f.second.objects.empty() && f.second.colliders.empty(); });
-  RebuildLeads();
+  // Remade at the next walk: until both lists are new, some listed transforms may be gone.
+  leadsAt_ = leadsPhase_ = ~uint64_t{0};
 }
 
 void TransformWatch::RebuildLeads() {
@@ -29,7 +30,8 @@ void TransformWatch::FollowColliders(const std::vector<std::pair<const Transform
   for (auto& [t, f] : followers_) f.colliders.clear();
   for (const auto& [t, id] : colliders) followers_[t].colliders.push_back(id);
   std::erase_if(followers_, [](const auto& f) { return f.second.objects.empty() && f.second.colliders.empty(); });
-  RebuildLeads();
+  // Remade at the next walk: until both lists are new, some listed transforms may be gone.
+  leadsAt_ = leadsPhase_ = ~uint64_t{0};
 }
 
 bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vector<uint64_t>& colliders) {
@@ -37,7 +39,8 @@ bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vecto
   if (!whole) return false;
   if (changed_.empty() || followers_.empty()) return true;
   ++visit_;
-  if (leadsAt_ != world_.StructureChanges() && leadsPhase_ != world_.Phase()) RebuildLeads();
+  if (leadsAt_ != world_.StructureChanges() && (leadsPhase_ != world_.Phase() || leadsAt_ == ~uint64_t{0}))
+    RebuildLeads();
   const bool prune = leadsAt_ == world_.StructureChanges();
   // A changed transform carries everything below it along, so one below another changed one
   // adds nothing: a moving character changes its root and its animated bones each frame, and

@@ -13,25 +13,12 @@ void TransformWatch::Follow(const std::vector<PhysicsObjectEntry*>& objects) {
   for (PhysicsObjectEntry* e : objects)
     if (e->transform) followers_[e->transform].objects.push_back(e);
   std::erase_if(followers_, [](const auto& f) { return f.second.objects.empty() && f.second.colliders.empty(); });
-  // Remade at the next walk: until both lists are new, some listed transforms may be gone.
-  leadsAt_ = leadsPhase_ = ~uint64_t{0};
-}
-
-void TransformWatch::RebuildLeads() {
-  leadsAt_ = world_.StructureChanges();
-  leadsPhase_ = world_.Phase();
-  leadsToFollowers_.clear();
-  for (const auto& [t, f] : followers_)
-    for (const Transform* up = t; up && leadsToFollowers_.insert(up).second; up = up->Parent()) {
-    }
 }
 
 void TransformWatch::FollowColliders(const std::vector<std::pair<const Transform*, uint64_t>>& colliders) {
   for (auto& [t, f] : followers_) f.colliders.clear();
   for (const auto& [t, id] : colliders) followers_[t].colliders.push_back(id);
   std::erase_if(followers_, [](const auto& f) { return f.second.objects.empty() && f.second.colliders.empty(); });
-  // Remade at the next walk: until both lists are new, some listed transforms may be gone.
-  leadsAt_ = leadsPhase_ = ~uint64_t{0};
 }
 
 bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vector<uint64_t>& colliders) {
@@ -39,9 +26,6 @@ bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vecto
   if (!whole) return false;
   if (changed_.empty() || followers_.empty()) return true;
   ++visit_;
-  if (leadsAt_ != world_.StructureChanges() && (leadsPhase_ != world_.Phase() || leadsAt_ == ~uint64_t{0}))
-    RebuildLeads();
-  const bool prune = leadsAt_ == world_.StructureChanges();
   // A changed transform carries everything below it along, so one below another changed one
   // adds nothing: a moving character changes its root and its animated bones each frame, and
   // walking down from every bone would visit the lower ones again and again.
@@ -65,8 +49,7 @@ bool TransformWatch::TakeMoved(std::vector<PhysicsObjectEntry*>& out, std::vecto
         // twice costs less than remembering.
         colliders.insert(colliders.end(), it->second.colliders.begin(), it->second.colliders.end());
       }
-      for (const Transform* child : t->ChildSlots())
-        if (!prune || leadsToFollowers_.count(child)) pending_.push_back(child);
+      for (const Transform* child : t->ChildSlots()) pending_.push_back(child);
     }
   }
   return true;

@@ -34,13 +34,6 @@ private:
   };
   World& world_;
   std::unordered_map<const Transform*, Followers> followers_;
-  // Every followed transform and all above it: the walk down from a changed transform leaves out
-  // branches with nothing followed in them (a character's unhit bones, its camera, its items).
-  // Kept against the world's structure count; remade at most once per phase of the frame, and
-  // until then (something was attached elsewhere) the walk goes down every branch.
-  std::unordered_set<const Transform*> leadsToFollowers_;
-  uint64_t leadsAt_ = ~uint64_t{0}, leadsPhase_ = ~uint64_t{0};
-  void RebuildLeads();
   std::vector<Transform*> changed_;
   std::unordered_set<const Transform*> changedSet_;
   std::vector<const Transform*> pending_;

@@ -126,7 +126,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_flag("--wander", session.wander,
                "The own character walks about by itself, turning every few seconds (load runs)");
   app.add_flag("--log-overlay", out.logOverlay, "Draw the development log over the game")->excludes(headless);
-  app.add_flag("--menu", out.menu, "Windowed: start at the title and menu instead of a single-player match")
+  app.add_flag("--menu", out.menu, "Windowed: start at the privacy consent (asked once), the title and menu instead of a "
+                "single-player match")
       ->excludes(headless);
   auto* list = app.add_flag("--list", session.list, "List the match-maker's rooms, then quit")->excludes(host);
   std::string joinRoom;
@@ -166,6 +167,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
       throw CLI::ValidationError("--online", "needs one of --host, --list or --join-room");
     // A plain start in a window plays: a single-player match on the test level, on a port the
     // system picks so that it never collides with a server on the same machine.
+    // The menus start with the privacy consent, which moves on to the title scene (at once for a
+    // player who accepted it before).
+    if (!out.headless && out.menu && app.count("--scene") == 0) out.scene = kConsentScene;
     if (!out.headless && !out.menu && !session.Any() && app.count("--scene") == 0) {
       session.host = true;
       session.level = kSinglePlayerLevel;

@@ -49,6 +49,8 @@ struct CameraPlacement {
 
 // The level a plain windowed start plays alone: the test level.
 constexpr int kSinglePlayerLevel = 3;
+// The first scene of the windowed menus (--menu without --scene).
+constexpr const char* kConsentScene = "consent";
 // The longest --seconds: a day.
 constexpr double kMaxSeconds = 86400;
 // When --screenshot is given without --seconds or --frames, the run lasts this long.

@@ -35,8 +35,11 @@
 #include "game/core/DebugRenderer.h"
 #include "game/items/LinkActive.h"
 #include "game/locale/LanguageManager.h"
+#include "game/platform/ADCanvasIconInfo.h"
+#include "game/platform/ADCanvasInfo.h"
 #include "game/platform/ClientIdeMessage.h"
 #include "game/platform/DesktopHost.h"
+#include "game/platform/DesktopHostView.h"
 
 namespace {
 
@@ -162,6 +165,7 @@ int main(int argc, char** argv) {
     // The host application: an external one on a socket, or the desktop stand-in. Its receiver is
     // there before the first scene, so that scene's requests find their answers.
     std::unique_ptr<HostBridge> host;
+    bool nativeAdverts = true;
     if (!cli.hostBridge.empty()) {
       std::string error;
       host = PipeHostBridge::Connect(cli.hostBridge, error);
@@ -171,12 +175,23 @@ int main(int argc, char** argv) {
       }
       LogInfo("Host bridge connected to " + cli.hostBridge);
     } else {
-      host = std::make_unique<DesktopHost>([&resources](std::string_view path) { return resources.ReadText(path); },
-                                           [] { Application::Get().Quit(); });
+      auto desktop = std::make_unique<DesktopHost>(
+          [&resources](std::string_view path) { return resources.ReadText(path); }, [] { Application::Get().Quit(); });
+      nativeAdverts = desktop->GetSettings().nativeAdverts;
+      host = std::move(desktop);
     }
     HostBridgeSystem::Of(world).Install(std::move(host));
     ContentPackages::Of(world).SetResources(&resources);
     ClientIdeMessage::Create(world);
+    // The screens of the host: the desktop host's cards (drawn only with that host) and the
+    // canvases native adverts are shown on. A headless run draws neither.
+    if (window) {
+      DesktopHostView::Create(world);
+      if (nativeAdverts) {
+        ADCanvasInfo::Create(world);
+        ADCanvasIconInfo::Create(world);
+      }
+    }
     if (cli.cameraAt) AddDebugCamera(world, cli);
     if (!cli.presses.empty()) {
       GameObject* go = world.CreateGameObject("KeyPresses");

@@ -67,6 +67,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   auto* press = app.add_option("--press", presses,
                                "Tap keys at these times (seconds since the start): KEY@SECONDS[,KEY@SECONDS...], "
                                "keys named E, Alpha1, LeftShift, Mouse0...");
+  std::vector<std::string> clicks;
+  auto* click = app.add_option("--click", clicks,
+                               "Left-click a window point (pixels from the top left) at a time: X,Y@SECONDS; "
+                               "repeat it for more clicks")
+                    ->excludes(headless);
+  std::vector<std::string> hostCommands;
+  auto* hostCommand = app.add_option("--host-command", hostCommands,
+                                     "Send a host command at a time, as a screen would: NAME[=PARAMETER]@SECONDS "
+                                     "(ADShowVideo=unLock@1, ADShowQuit@2); repeatable");
   auto* seconds = app.add_option("--seconds", out.seconds, "Run this many seconds, then quit cleanly")
                       ->check(Between(0.0, kMaxSeconds));
   app.add_option("--frames", out.frames, "Run this many frames, then quit cleanly")
@@ -149,6 +158,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     if (press->count() > 0 && !ParseKeyPresses(presses, out.presses))
       throw CLI::ValidationError("--press", "expected KEY@SECONDS[,KEY@SECONDS...] (E@2,Alpha1@3.5), got '" +
                                                 presses + "'");
+    if (click->count() > 0)
+      for (const std::string& text : clicks) {
+        PointerClick parsed;
+        if (!ParsePointerClick(text, parsed))
+          throw CLI::ValidationError("--click", "expected X,Y@SECONDS (640,360@2.5), got '" + text + "'");
+        out.clicks.push_back(parsed);
+      }
+    if (hostCommand->count() > 0)
+      for (const std::string& text : hostCommands) {
+        HostCommand parsed;
+        if (!ParseHostCommand(text, parsed))
+          throw CLI::ValidationError("--host-command", "expected NAME[=PARAMETER]@SECONDS, got '" + text + "'");
+        out.hostCommands.push_back(std::move(parsed));
+      }
     std::string address;
     int port = 0;
     if (!session.join.empty() && !SplitHostPort(session.join, address, port))

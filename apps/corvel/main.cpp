@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
   world.Registry().Register<SessionDriver>();
   world.Registry().Register<DebugCamera>();
   world.Registry().Register<KeyPresses>();
+  world.Registry().Register<PointerClicks>();
+  world.Registry().Register<HostCommands>();
   std::unique_ptr<WindowLoop> windowLoop;
   Ref<SessionDriver> driver;
 
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
     }
     // Link items open their page in the browser only when a person plays at this window; a
     // scripted or timed run (tests, screenshots) just logs the address.
-    if (window && !cli.seconds && !cli.frames && cli.screenshot.empty() && cli.presses.empty())
+    if (window && !cli.seconds && !cli.frames && cli.screenshot.empty() && cli.presses.empty() && cli.clicks.empty())
       LinkActive::SetOpener([](const std::string& address) {
         if (SDL_OpenURL(address.c_str()) != 0) LogWarning(Str("Cannot open ", address, ": ", SDL_GetError()));
       });
@@ -196,6 +198,16 @@ int main(int argc, char** argv) {
     if (!cli.presses.empty()) {
       GameObject* go = world.CreateGameObject("KeyPresses");
       go->AddComponent<KeyPresses>()->presses = cli.presses;
+      world.DontDestroyOnLoad(go);
+    }
+    if (!cli.hostCommands.empty()) {
+      GameObject* go = world.CreateGameObject("HostCommands");
+      go->AddComponent<HostCommands>()->commands = cli.hostCommands;
+      world.DontDestroyOnLoad(go);
+    }
+    if (!cli.clicks.empty()) {
+      GameObject* go = world.CreateGameObject("PointerClicks");
+      go->AddComponent<PointerClicks>()->clicks = cli.clicks;
       world.DontDestroyOnLoad(go);
     }
     if (cli.logOverlay) {

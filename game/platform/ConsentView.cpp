@@ -26,6 +26,7 @@ constexpr Color kGold{1, 0.8f, 0.3f, 1};
 constexpr Color kSoft{0.86f, 0.89f, 0.95f, 1};
 constexpr Color kLink{0.45f, 0.75f, 1, 1};
 constexpr Vector2 kViewport{680, 320};
+constexpr float kPadding = 14;
 
 bool Chinese() { return LanguageManager::CurrentLanguage() == Language::Chinese; }
 std::string Say(const char* zh, const char* en) { return Chinese() ? zh : en; }
@@ -98,7 +99,8 @@ void ConsentView::Build() {
   content->anchorMax = {1, 1};
   content->pivot = {0.5f, 1};
   content_ = content;
-  policyText = HostUi::MakeText(content->gameObject(), "Text", {0, 1}, {0, 0}, {-24, 0}, details->contetText, 19,
+  policyText = HostUi::MakeText(content->gameObject(), "Text", {0, 1}, {0, 0}, {-2 * kPadding, -2 * kPadding},
+                                details->contetText, 19,
                                 TextAnchor::UpperLeft, kSoft);
   RectTransform* textRect = policyText->rectTransform();
   textRect->anchorMax = {1, 1};
@@ -136,7 +138,7 @@ void ConsentView::Update() {
   // The content is as tall as the text's last layout (at least the view), so the scroll view
   // knows how far it may go.
   if (!content_ || !policyText) return;
-  const float height = std::max(kViewport.y, policyText->PreferredHeight() + 16);
+  const float height = std::max(kViewport.y, policyText->PreferredHeight() + 2 * kPadding);
   if (content_->sizeDelta.y != height) content_->sizeDelta.y = height;
 }
 

@@ -184,6 +184,7 @@ void DesktopHost::FinishVideo() {
 
 void DesktopHost::ConfirmQuit() {
   quitAsked_ = false;
+  LogInfo("Desktop host: the player chose to quit");
   if (quit_) quit_();
 }
 

@@ -108,6 +108,7 @@ void ADCanvasIconInfo::BuildDefault() {
                                   TextAnchor::MiddleLeft, kGreyInk);
   UIImage* area = HostUi::MakeImage(c, "Icon_AdCloseBtn", {1, 1}, {0, 0}, {40, 40}, "", kCloseHidden);
   AdCloseBtn = &area->gameObject();
+  area->rectTransform()->pivot = {1, 1};
   AdCloseIcon =
       &HostUi::MakeImage(*AdCloseBtn, "Icon_AdCloseIcon", kCentre, {0, 0}, {28, 28}, HostUi::kClose)->gameObject();
 
@@ -116,6 +117,8 @@ void ADCanvasIconInfo::BuildDefault() {
   Icon_miniAdImage = HostUi::MakeImage(*Icon_miniAD, "Icon_miniAdImage", kCentre, {0, 0}, {100, 100}, "");
   UIImage* miniArea = HostUi::MakeImage(*Icon_miniAD, "Icon_miniAdCloseBtn", {1, 1}, {0, 0}, {32, 32}, "", kCloseHidden);
   Icon_miniAdCloseBtn = &miniArea->gameObject();
+  // Inside the icon's corner: at a screen edge a close button centred on the corner is cut off.
+  miniArea->rectTransform()->pivot = {1, 1};
   Icon_miniAdCloseIcon = &HostUi::MakeImage(*Icon_miniAdCloseBtn, "Icon_miniAdCloseIcon", kCentre, {0, 0}, {24, 24},
                                             HostUi::kClose)
                               ->gameObject();

@@ -187,5 +187,26 @@ TEST_F(HostScreensTest, TheQuitQuestionFromTheConsentCardQuitsOnlyOnYes) {
   EXPECT_EQ(Count(yes.output, "the player chose to quit"), 1) << yes.output;
 }
 
+TEST_F(HostScreensTest, ClicksAndHostCommandsThatDoNotReadAreRefusedWithTheForm) {
+  struct Case {
+    const char* flags;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--click 10,20", "X,Y@SECONDS"},          {"--click 10@1", "X,Y@SECONDS"},
+      {"--click a,b@1", "X,Y@SECONDS"},          {"--click 10,20@-1", "X,Y@SECONDS"},
+      {"--click 10,20@1x", "X,Y@SECONDS"},       {"--headless --click 10,20@1", "excludes"},
+      {"--host-command ADShowVideo", "NAME[=PARAMETER]@SECONDS"},
+      {"--host-command @1", "NAME[=PARAMETER]@SECONDS"},
+      {"--host-command =unLock@1", "NAME[=PARAMETER]@SECONDS"},
+      {"--host-command ADShowQuit@soon", "NAME[=PARAMETER]@SECONDS"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Corvel("", std::string(c.flags) + " --frames 1 --data-dir " + dir + "/data");
+    EXPECT_NE(run.exitCode, 0) << c.flags;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.flags << "\n" << run.output;
+  }
+}
+
 }  // namespace
 }  // namespace corvel::test

@@ -10,6 +10,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "game/locale/LanguageManager.h"
@@ -27,6 +28,7 @@ constexpr Color kSoft{0.86f, 0.89f, 0.95f, 1};
 constexpr Color kLink{0.45f, 0.75f, 1, 1};
 constexpr Vector2 kViewport{680, 320};
 constexpr float kPadding = 14;
+constexpr float kHandle = 44;
 
 bool Chinese() { return LanguageManager::CurrentLanguage() == Language::Chinese; }
 std::string Say(const char* zh, const char* en) { return Chinese() ? zh : en; }
@@ -112,6 +114,17 @@ void ConsentView::Build() {
   scroll->viewport = view;
   scroll->horizontal = false;
   details->scrollView = scroll;
+  // A scrollbar beside the text: where the reader is, and a handle to drag.
+  UIImage* track = HostUi::MakeImage(d, "Scrollbar", kCentre, {kViewport.x / 2 + 14, 5}, {10, kViewport.y}, "",
+                                     Color{1, 1, 1, 0.12f});
+  auto* bar = track->gameObject().AddComponent<Slider>();
+  bar->direction = SliderDirection::BottomToTop;
+  RectTransform* area = HostUi::MakeFill(track->gameObject(), "SlidingArea");
+  area->sizeDelta = {0, -kHandle};
+  UIImage* handle = HostUi::MakeImage(area->gameObject(), "Handle", kCentre, {0, 0}, {0, kHandle}, "", kLink);
+  bar->handleRect = handle->rectTransform();
+  bar->targetGraphic = handle;
+  scroll->verticalScrollbar = bar;
   backButton = HostUi::MakeButton(d, "Back", kCentre, {0, -190}, {220, 56}, HostUi::kGreenButton,
                                   Say("返回", "Back"), 24);
   details->onText = [text = policyText](const std::string& value) {

@@ -67,10 +67,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   auto* press = app.add_option("--press", presses,
                                "Tap keys at these times (seconds since the start): KEY@SECONDS[,KEY@SECONDS...], "
                                "keys named E, Alpha1, LeftShift, Mouse0...");
-  std::vector<std::string> clicks;
+  std::string clicks;
   auto* click = app.add_option("--click", clicks,
-                               "Left-click a window point (pixels from the top left) at a time: X,Y@SECONDS; "
-                               "repeat it for more clicks")
+                               "Left-click window points (pixels from the top left) at these times: "
+                               "X,Y@SECONDS[,X,Y@SECONDS...]")
                     ->excludes(headless);
   std::vector<std::string> hostCommands;
   auto* hostCommand = app.add_option("--host-command", hostCommands,
@@ -158,13 +158,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     if (press->count() > 0 && !ParseKeyPresses(presses, out.presses))
       throw CLI::ValidationError("--press", "expected KEY@SECONDS[,KEY@SECONDS...] (E@2,Alpha1@3.5), got '" +
                                                 presses + "'");
-    if (click->count() > 0)
-      for (const std::string& text : clicks) {
-        PointerClick parsed;
-        if (!ParsePointerClick(text, parsed))
-          throw CLI::ValidationError("--click", "expected X,Y@SECONDS (640,360@2.5), got '" + text + "'");
-        out.clicks.push_back(parsed);
-      }
+    if (click->count() > 0 && !ParsePointerClicks(clicks, out.clicks))
+      throw CLI::ValidationError("--click", "expected X,Y@SECONDS[,X,Y@SECONDS...] (640,360@2.5), got '" + clicks + "'");
     if (hostCommand->count() > 0)
       for (const std::string& text : hostCommands) {
         HostCommand parsed;

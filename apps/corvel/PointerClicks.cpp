@@ -15,22 +15,30 @@
 namespace corvel {
 namespace {
 
-bool ReadNumber(const char*& at, char end, double& out) {
+// A number ending at `end` (or, when `orEnd`, at the end of the text).
+bool ReadNumber(const char*& at, char end, bool orEnd, double& out) {
   char* stop = nullptr;
   errno = 0;
   out = std::strtod(at, &stop);
-  if (stop == at || errno != 0 || !std::isfinite(out) || out < 0 || *stop != end) return false;
-  at = stop + 1;
+  if (stop == at || errno != 0 || !std::isfinite(out) || out < 0) return false;
+  if (*stop != end && !(orEnd && *stop == '\0')) return false;
+  at = *stop == '\0' ? stop : stop + 1;
   return true;
 }
 
 }  // namespace
 
-bool ParsePointerClick(const std::string& text, PointerClick& out) {
+bool ParsePointerClicks(const std::string& text, std::vector<PointerClick>& out) {
+  std::vector<PointerClick> parsed;
   const char* at = text.c_str();
-  double x = 0, y = 0, seconds = 0;
-  if (!ReadNumber(at, ',', x) || !ReadNumber(at, '@', y) || !ReadNumber(at, '\0', seconds)) return false;
-  out = {static_cast<float>(x), static_cast<float>(y), seconds};
+  do {
+    double x = 0, y = 0, seconds = 0;
+    if (!ReadNumber(at, ',', false, x) || !ReadNumber(at, '@', false, y) || !ReadNumber(at, ',', true, seconds))
+      return false;
+    if (*at == '\0' && at[-1] == ',') return false;  // a trailing comma
+    parsed.push_back({static_cast<float>(x), static_cast<float>(y), seconds});
+  } while (*at != '\0');
+  out.insert(out.end(), parsed.begin(), parsed.end());
   return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Left clicks from the command line (--click X,Y@SECONDS, repeatable): a scripted run moves the
+// Left clicks from the command line (--click X,Y@SECONDS[,X,Y@SECONDS...]): a scripted run moves the
 // pointer to a window point (pixels from the top left, as a screenshot shows it) and clicks there
 // at a given time on the unscaled clock, through the same input a mouse goes through.
 
@@ -17,8 +17,9 @@ struct PointerClick {
   double seconds = 0;
 };
 
-// "X,Y@SECONDS"; false for anything else (negative or non-finite numbers included).
-bool ParsePointerClick(const std::string& text, PointerClick& out);
+// "X,Y@SECONDS[,X,Y@SECONDS...]"; false, with `out` untouched, for anything else (negative or
+// non-finite numbers included).
+bool ParsePointerClicks(const std::string& text, std::vector<PointerClick>& out);
 
 class PointerClicks : public Component {
 public:

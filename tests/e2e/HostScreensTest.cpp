@@ -56,9 +56,11 @@ constexpr Spot kEnter = At(150, -175), kExit = At(-150, -175), kRead = At(0, -95
 constexpr Spot kSkip = At(0, -106), kQuitYes = At(-120, -90), kQuitNo = At(120, -90);
 constexpr Spot kBarStart = At(-200, -36), kBarEnd = At(200, -36);
 
+// One click, for the --click list.
 std::string Click(Spot s, double seconds) {
-  return " --click " + std::to_string(s.x) + "," + std::to_string(s.y) + "@" + std::to_string(seconds);
+  return std::to_string(s.x) + "," + std::to_string(s.y) + "@" + std::to_string(seconds);
 }
+std::string Clicks(const std::string& list) { return " --click " + list; }
 
 bool Green(Color32 p) { return p.g > p.r + 40 && p.g > p.b + 40; }
 bool Orange(Color32 p) { return p.r > p.g + 40 && p.g > p.b + 40; }
@@ -127,14 +129,14 @@ TEST_F(HostScreensTest, TheConsentCardAndThePolicyTextInBothLanguages) {
     const Color32 exit = Pixel(consent, kExit);
     EXPECT_LT(std::abs(exit.r - exit.b), 40) << "the exit button is grey: " << exit;
 
-    Image policy = Shot(std::string("policy-") + language, lang + " --seconds 2" + Click(kRead, 1), &run, language);
+    Image policy = Shot(std::string("policy-") + language, lang + " --seconds 2" + Clicks(Click(kRead, 1)), &run, language);
     EXPECT_TRUE(Green(Pixel(policy, kBack))) << Pixel(policy, kBack);
     EXPECT_FALSE(Green(Pixel(policy, kEnter))) << "the policy text covers the consent card";
   }
 }
 
 TEST_F(HostScreensTest, AcceptingOnceStartsLaterRunsAtTheTitle) {
-  ProgramRun first = Windowed(" --language en --seconds 2" + Click(kEnter, 1));
+  ProgramRun first = Windowed(" --language en --seconds 2" + Clicks(Click(kEnter, 1)));
   if (skipped) GTEST_SKIP() << skipReason;
   ASSERT_EQ(first.exitCode, 0) << first.output;
   EXPECT_NE(first.output.find("Scene loaded: title"), std::string::npos) << first.output;
@@ -162,7 +164,7 @@ TEST_F(HostScreensTest, ARewardedVideoCountsDownAndPaysOnceOrNothingWhenSkipped)
   ProgramRun watched = Windowed(" --seconds 5" + video);
   EXPECT_EQ(Count(watched.output, "Rewarded video unLock: granted"), 1) << watched.output;
 
-  ProgramRun skippedVideo = Windowed(" --seconds 5" + video + Click(kSkip, 1.5));
+  ProgramRun skippedVideo = Windowed(" --seconds 5" + video + Clicks(Click(kSkip, 1.5)));
   EXPECT_EQ(Count(skippedVideo.output, "Rewarded video unLock: not granted"), 1) << skippedVideo.output;
   EXPECT_EQ(Count(skippedVideo.output, "Rewarded video unLock: granted"), 0);
 }
@@ -171,18 +173,18 @@ TEST_F(HostScreensTest, TheQuitQuestionFromTheConsentCardQuitsOnlyOnYes) {
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
     Image question = Shot(std::string("quit-") + language,
-                          std::string(" --language ") + language + " --seconds 2" + Click(kExit, 1), nullptr, language);
+                          std::string(" --language ") + language + " --seconds 2" + Clicks(Click(kExit, 1)), nullptr, language);
     if (skipped) GTEST_SKIP() << skipReason;
     EXPECT_TRUE(Orange(Pixel(question, kQuitYes))) << Pixel(question, kQuitYes);
     EXPECT_TRUE(Green(Pixel(question, kQuitNo))) << Pixel(question, kQuitNo);
   }
 
   ProgramRun no;
-  Image back = Shot("quit-cancelled", " --seconds 2.5" + Click(kExit, 1) + Click(kQuitNo, 1.5), &no);
+  Image back = Shot("quit-cancelled", " --seconds 2.5" + Clicks(Click(kExit, 1) + "," + Click(kQuitNo, 1.5)), &no);
   EXPECT_EQ(no.output.find("the player chose to quit"), std::string::npos) << no.output;
   EXPECT_TRUE(Green(Pixel(back, kEnter))) << "the consent card is back in front";
 
-  ProgramRun yes = Windowed(" --seconds 30" + Click(kExit, 1) + Click(kQuitYes, 1.5));
+  ProgramRun yes = Windowed(" --seconds 30" + Clicks(Click(kExit, 1) + "," + Click(kQuitYes, 1.5)));
   EXPECT_EQ(yes.exitCode, 0) << yes.output;
   EXPECT_EQ(Count(yes.output, "the player chose to quit"), 1) << yes.output;
 }
@@ -195,7 +197,8 @@ TEST_F(HostScreensTest, ClicksAndHostCommandsThatDoNotReadAreRefusedWithTheForm)
   const Case cases[] = {
       {"--click 10,20", "X,Y@SECONDS"},          {"--click 10@1", "X,Y@SECONDS"},
       {"--click a,b@1", "X,Y@SECONDS"},          {"--click 10,20@-1", "X,Y@SECONDS"},
-      {"--click 10,20@1x", "X,Y@SECONDS"},       {"--headless --click 10,20@1", "excludes"},
+      {"--click 10,20@1x", "X,Y@SECONDS"},       {"--click 10,20@1,", "X,Y@SECONDS"},
+      {"--click 10,20@1,30", "X,Y@SECONDS"},     {"--headless --click 10,20@1", "excludes"},
       {"--host-command ADShowVideo", "NAME[=PARAMETER]@SECONDS"},
       {"--host-command @1", "NAME[=PARAMETER]@SECONDS"},
       {"--host-command =unLock@1", "NAME[=PARAMETER]@SECONDS"},

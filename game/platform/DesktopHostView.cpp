@@ -9,7 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "game/locale/LanguageManager.h"
@@ -23,6 +25,9 @@ constexpr Vector2 kCentre{0.5f, 0.5f};
 constexpr Color kDim{0, 0, 0, 0.55f};
 constexpr Color kSoft{0.78f, 0.82f, 0.9f, 1};
 constexpr Color kGold{1, 0.8f, 0.3f, 1};
+constexpr Vector2 kCardSize{560, 320};
+constexpr Vector2 kWideCardSize{760, 460};
+constexpr Vector2 kPageView{680, 330};
 
 std::string Say(const char* zh, const char* en) {
   return LanguageManager::CurrentLanguage() == Language::Chinese ? zh : en;
@@ -71,15 +76,32 @@ void DesktopHostView::Build() {
   dim->gameObject().AddComponent<UIImage>()->color = kDim;
   blocker = &dim->gameObject();
 
-  // The house advert.
+  // The house advert: a picture with its text beside it, or, for a text alone (the policy when
+  // no page is set), a larger card with the text in a scroll view.
   {
-    UIImage* card = HostUi::MakeImage(root, "HouseCard", kCentre, {0, 0}, {560, 320}, HostUi::kCard);
+    UIImage* card = HostUi::MakeImage(root, "HouseCard", kCentre, {0, 0}, kCardSize, HostUi::kCard);
     GameObject& c = card->gameObject();
     houseCard = &c;
-    houseTitle = HostUi::MakeText(c, "Title", kCentre, {0, 118}, {480, 40}, "", 26, TextAnchor::MiddleCenter, kGold);
+    houseTitle = HostUi::MakeText(c, "Title", {0.5f, 1}, {0, -42}, {480, 40}, "", 26, TextAnchor::MiddleCenter, kGold);
     houseImage = HostUi::MakeImage(c, "Picture", kCentre, {-118, -22}, {272, 153}, "");
     houseText = HostUi::MakeText(c, "Text", kCentre, {142, -22}, {230, 200}, "", 19, TextAnchor::MiddleLeft, kSoft);
-    houseClose = HostUi::MakeButton(c, "Close", kCentre, {256, 136}, {48, 48}, HostUi::kClose, "");
+    RectTransform* view = HostUi::MakeRect(c, "Page", kCentre, {0, -22}, kPageView);
+    view->gameObject().AddComponent<UIImage>()->color = Color{0, 0, 0, 0.25f};
+    view->gameObject().AddComponent<RectMask>();
+    housePage = &view->gameObject();
+    RectTransform* content = HostUi::MakeRect(view->gameObject(), "Content", {0, 1}, {0, 0}, {0, kPageView.y});
+    content->anchorMax = {1, 1};
+    content->pivot = {0.5f, 1};
+    housePageText = HostUi::MakeText(content->gameObject(), "Text", kCentre, {0, 0}, {-28, -28}, "", 19,
+                                     TextAnchor::UpperLeft, kSoft);
+    housePageText->rectTransform()->anchorMin = {0, 0};
+    housePageText->rectTransform()->anchorMax = {1, 1};
+    housePageText->lineSpacing = 1.25f;
+    housePageScroll = view->gameObject().AddComponent<ScrollRect>();
+    housePageScroll->content = content;
+    housePageScroll->viewport = view;
+    housePageScroll->horizontal = false;
+    houseClose = HostUi::MakeButton(c, "Close", {1, 1}, {-24, -24}, {48, 48}, HostUi::kClose, "");
     houseClose->onClick.Subscribe([] {
       if (DesktopHost* host = DesktopHost::Current()) host->CloseHouse();
     });
@@ -141,15 +163,27 @@ void DesktopHostView::Sync(DesktopHost& host) {
   SetActive(houseCard, house.open);
   if (house.open) {
     SetText(houseTitle.Get(), house.title);
-    SetText(houseText.Get(), house.text);
     const bool picture = !house.image.empty();
     SetActive(Ref<GameObject>(&houseImage->gameObject()), picture);
-    if (picture && houseImage->sprite != house.image) houseImage->sprite = house.image;
-    // Without a picture the text takes the card's width.
-    RectTransform* rt = houseText->rectTransform();
-    rt->anchoredPosition = picture ? Vector2{142, -22} : Vector2{0, -22};
-    rt->sizeDelta = picture ? Vector2{230, 200} : Vector2{480, 200};
-    houseText->alignment = picture ? TextAnchor::MiddleLeft : TextAnchor::UpperLeft;
+    SetActive(Ref<GameObject>(&houseText->gameObject()), picture);
+    SetActive(housePage, !picture);
+    auto* card = houseCard->GetComponent<UIImage>();
+    const char* sprite = picture ? HostUi::kCard : HostUi::kWideCard;
+    if (card->sprite != sprite) card->sprite = sprite;
+    RectTransform::Of(*houseCard)->sizeDelta = picture ? kCardSize : kWideCardSize;
+    if (picture) {
+      if (houseImage->sprite != house.image) houseImage->sprite = house.image;
+      SetText(houseText.Get(), house.text);
+    } else {
+      if (housePageText->text != house.text) {
+        housePageText->text = house.text;
+        housePageScroll->SetVerticalNormalizedPosition(1);
+      }
+      // As tall as the text's last layout, so the scroll view knows how far it may go.
+      RectTransform* content = housePageScroll->content.Get();
+      const float height = std::max(kPageView.y, housePageText->PreferredHeight() + 28);
+      if (content && content->sizeDelta.y != height) content->sizeDelta.y = height;
+    }
   }
 
   SetActive(videoCard, video.open);

@@ -1,8 +1,8 @@
 #pragma once
 // Draws the desktop host's cards on a canvas of their own, over every other canvas and kept
 // across scene loads: the rewarded video (title, seconds left, a skip button), the house advert
-// (picture and texts, a close button), the quit question and the toasts. The canvas is made when
-// the first card or toast appears. While a card is up a dim layer covers the screen, so a click
+// (picture and texts, a close button; a text alone in a scroll view), the quit question and the
+// toasts. The canvas is made when the first card or toast appears. While a card is up a dim layer covers the screen, so a click
 // meant for a card never reaches the game below; toasts let the pointer through. Everything runs
 // on real time, so the cards work in a paused game. Texts follow the current language.
 
@@ -16,6 +16,7 @@ namespace corvel {
 class Button;
 class CanvasGroup;
 class DesktopHost;
+class ScrollRect;
 class UIImage;
 class UIText;
 
@@ -37,8 +38,9 @@ public:
   GameObject* CanvasObject() const { return canvas_.Get(); }
 
   // The built pieces, for tests and screenshots; empty before the canvas exists.
-  Ref<GameObject> blocker, videoCard, houseCard, quitCard;
-  Ref<UIText> videoTitle, videoCountdown, houseTitle, houseText, quitText;
+  Ref<GameObject> blocker, videoCard, houseCard, housePage, quitCard;
+  Ref<UIText> videoTitle, videoCountdown, houseTitle, houseText, housePageText, quitText;
+  Ref<ScrollRect> housePageScroll;
   Ref<UIImage> houseImage;
   Ref<Button> videoSkip, houseClose, quitYes, quitNo;
   std::array<Ref<UIText>, kToastSlots> toastTexts;

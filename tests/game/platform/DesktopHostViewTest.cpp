@@ -8,6 +8,7 @@
 #include "engine/platform/HostBridgeSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UiEventSystem.h"
@@ -211,6 +212,28 @@ TEST_F(DesktopHostViewTest, TheHouseAdvertShowsItsPictureAndClosesOnItsButton) {
   EXPECT_FALSE(host->House().open);
   EXPECT_FALSE(view->houseCard->ActiveSelf());
   EXPECT_EQ(gameClicks, 0);
+}
+
+TEST_F(DesktopHostViewTest, APolicyWithNoPageIsALargerCardWithTheTextInAScrollView) {
+  AdShow::AdYscl();
+  Frames(2);
+  ASSERT_TRUE(host->House().open);
+  ASSERT_TRUE(host->House().image.empty());
+  EXPECT_TRUE(view->housePage->ActiveSelf());
+  EXPECT_FALSE(view->houseText->gameObject().ActiveSelf());
+  EXPECT_FALSE(view->houseImage->gameObject().ActiveSelf());
+  EXPECT_EQ(view->housePageText->text, *world.ReadAsset(DesktopHost::kPrivacyFile));
+  EXPECT_FLOAT_EQ(view->housePageScroll->VerticalNormalizedPosition(), 1);
+  Click({512 + 380 - 24, 288 + 230 - 24});  // the larger card's close button
+  EXPECT_FALSE(host->House().open);
+
+  // The next advert with a picture is the small card again.
+  AdShow::AdPause();
+  Frames(1);
+  EXPECT_FALSE(view->housePage->ActiveSelf());
+  EXPECT_TRUE(view->houseImage->gameObject().ActiveSelf());
+  Click(kHouseClose);
+  EXPECT_FALSE(host->House().open);
 }
 
 }  // namespace

@@ -67,6 +67,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   auto* press = app.add_option("--press", presses,
                                "Tap keys at these times (seconds since the start): KEY@SECONDS[,KEY@SECONDS...], "
                                "keys named E, Alpha1, LeftShift, Mouse0...");
+  std::string clicks;
+  auto* click = app.add_option("--click", clicks,
+                               "Left-click window points (pixels from the top left) at these times: "
+                               "X,Y@SECONDS[,X,Y@SECONDS...]")
+                    ->excludes(headless);
+  std::vector<std::string> hostCommands;
+  auto* hostCommand = app.add_option("--host-command", hostCommands,
+                                     "Send a host command at a time, as a screen would: NAME[=PARAMETER]@SECONDS "
+                                     "(ADShowVideo=unLock@1, ADShowQuit@2); repeatable");
   auto* seconds = app.add_option("--seconds", out.seconds, "Run this many seconds, then quit cleanly")
                       ->check(Between(0.0, kMaxSeconds));
   app.add_option("--frames", out.frames, "Run this many frames, then quit cleanly")
@@ -126,7 +135,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_flag("--wander", session.wander,
                "The own character walks about by itself, turning every few seconds (load runs)");
   app.add_flag("--log-overlay", out.logOverlay, "Draw the development log over the game")->excludes(headless);
-  app.add_flag("--menu", out.menu, "Windowed: start at the title and menu instead of a single-player match")
+  app.add_flag("--menu", out.menu, "Windowed: start at the privacy consent (asked once), the title and menu instead of a "
+                "single-player match")
       ->excludes(headless);
   auto* list = app.add_flag("--list", session.list, "List the match-maker's rooms, then quit")->excludes(host);
   std::string joinRoom;
@@ -148,6 +158,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     if (press->count() > 0 && !ParseKeyPresses(presses, out.presses))
       throw CLI::ValidationError("--press", "expected KEY@SECONDS[,KEY@SECONDS...] (E@2,Alpha1@3.5), got '" +
                                                 presses + "'");
+    if (click->count() > 0 && !ParsePointerClicks(clicks, out.clicks))
+      throw CLI::ValidationError("--click", "expected X,Y@SECONDS[,X,Y@SECONDS...] (640,360@2.5), got '" + clicks + "'");
+    if (hostCommand->count() > 0)
+      for (const std::string& text : hostCommands) {
+        HostCommand parsed;
+        if (!ParseHostCommand(text, parsed))
+          throw CLI::ValidationError("--host-command", "expected NAME[=PARAMETER]@SECONDS, got '" + text + "'");
+        out.hostCommands.push_back(std::move(parsed));
+      }
     std::string address;
     int port = 0;
     if (!session.join.empty() && !SplitHostPort(session.join, address, port))
@@ -166,6 +185,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
       throw CLI::ValidationError("--online", "needs one of --host, --list or --join-room");
     // A plain start in a window plays: a single-player match on the test level, on a port the
     // system picks so that it never collides with a server on the same machine.
+    // The menus start with the privacy consent, which moves on to the title scene (at once for a
+    // player who accepted it before).
+    if (!out.headless && out.menu && app.count("--scene") == 0) out.scene = kConsentScene;
     if (!out.headless && !out.menu && !session.Any() && app.count("--scene") == 0) {
       session.host = true;
       session.level = kSinglePlayerLevel;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/corvel/HostCommands.h"
 #include "apps/corvel/KeyPresses.h"
+#include "apps/corvel/PointerClicks.h"
 
 namespace corvel {
 
@@ -49,6 +51,8 @@ struct CameraPlacement {
 
 // The level a plain windowed start plays alone: the test level.
 constexpr int kSinglePlayerLevel = 3;
+// The first scene of the windowed menus (--menu without --scene).
+constexpr const char* kConsentScene = "consent";
 // The longest --seconds: a day.
 constexpr double kMaxSeconds = 86400;
 // When --screenshot is given without --seconds or --frames, the run lasts this long.
@@ -74,6 +78,10 @@ struct CommandLine {
   std::optional<CameraPlacement> cameraAt;
   // --press: keys tapped at given times, as a player would.
   std::vector<KeyPress> presses;
+  // --click: left clicks at window points at given times.
+  std::vector<PointerClick> clicks;
+  // --host-command: host commands sent at given times.
+  std::vector<HostCommand> hostCommands;
   std::string cameraFollow;  // a tag: --camera-at is then an offset from that object
   std::optional<double> seconds;
   std::optional<long long> frames;

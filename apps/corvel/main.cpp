@@ -35,8 +35,11 @@
 #include "game/core/DebugRenderer.h"
 #include "game/items/LinkActive.h"
 #include "game/locale/LanguageManager.h"
+#include "game/platform/ADCanvasIconInfo.h"
+#include "game/platform/ADCanvasInfo.h"
 #include "game/platform/ClientIdeMessage.h"
 #include "game/platform/DesktopHost.h"
+#include "game/platform/DesktopHostView.h"
 
 namespace {
 
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
   world.Registry().Register<SessionDriver>();
   world.Registry().Register<DebugCamera>();
   world.Registry().Register<KeyPresses>();
+  world.Registry().Register<PointerClicks>();
+  world.Registry().Register<HostCommands>();
   std::unique_ptr<WindowLoop> windowLoop;
   Ref<SessionDriver> driver;
 
@@ -157,13 +162,14 @@ int main(int argc, char** argv) {
     }
     // Link items open their page in the browser only when a person plays at this window; a
     // scripted or timed run (tests, screenshots) just logs the address.
-    if (window && !cli.seconds && !cli.frames && cli.screenshot.empty() && cli.presses.empty())
+    if (window && !cli.seconds && !cli.frames && cli.screenshot.empty() && cli.presses.empty() && cli.clicks.empty())
       LinkActive::SetOpener([](const std::string& address) {
         if (SDL_OpenURL(address.c_str()) != 0) LogWarning(Str("Cannot open ", address, ": ", SDL_GetError()));
       });
     // The host application: an external one on a socket, or the desktop stand-in. Its receiver is
     // there before the first scene, so that scene's requests find their answers.
     std::unique_ptr<HostBridge> host;
+    bool nativeAdverts = true;
     if (!cli.hostBridge.empty()) {
       std::string error;
       host = PipeHostBridge::Connect(cli.hostBridge, error);
@@ -173,16 +179,37 @@ int main(int argc, char** argv) {
       }
       LogInfo("Host bridge connected to " + cli.hostBridge);
     } else {
-      host = std::make_unique<DesktopHost>([&resources](std::string_view path) { return resources.ReadText(path); },
-                                           [] { Application::Get().Quit(); });
+      auto desktop = std::make_unique<DesktopHost>(
+          [&resources](std::string_view path) { return resources.ReadText(path); }, [] { Application::Get().Quit(); });
+      nativeAdverts = desktop->GetSettings().nativeAdverts;
+      host = std::move(desktop);
     }
     HostBridgeSystem::Of(world).Install(std::move(host));
     ContentPackages::Of(world).SetResources(&resources);
     ClientIdeMessage::Create(world);
+    // The screens of the host: the desktop host's cards (drawn only with that host) and the
+    // canvases native adverts are shown on. A headless run draws neither.
+    if (window) {
+      DesktopHostView::Create(world);
+      if (nativeAdverts) {
+        ADCanvasInfo::Create(world);
+        ADCanvasIconInfo::Create(world);
+      }
+    }
     if (cli.cameraAt) AddDebugCamera(world, cli);
     if (!cli.presses.empty()) {
       GameObject* go = world.CreateGameObject("KeyPresses");
       go->AddComponent<KeyPresses>()->presses = cli.presses;
+      world.DontDestroyOnLoad(go);
+    }
+    if (!cli.hostCommands.empty()) {
+      GameObject* go = world.CreateGameObject("HostCommands");
+      go->AddComponent<HostCommands>()->commands = cli.hostCommands;
+      world.DontDestroyOnLoad(go);
+    }
+    if (!cli.clicks.empty()) {
+      GameObject* go = world.CreateGameObject("PointerClicks");
+      go->AddComponent<PointerClicks>()->clicks = cli.clicks;
       world.DontDestroyOnLoad(go);
     }
     if (cli.logOverlay) {

@@ -67,6 +67,7 @@ void DesktopHost::LoadFiles() {
   settings_.privacyUrl = Value(settings, "privacyUrl", std::string());
   settings_.contentPackages = Value(settings, "contentPackages", std::vector<std::string>());
   settings_.operateAnswer = Value(settings, "operateAnswer", std::string());
+  settings_.nativeAdverts = Value(settings, "nativeAdverts", settings_.nativeAdverts);
 
   // Sent as it is: the receiver reads the channel message by its own rules.
   const json channel = ReadJson(readAsset_, kChannelFile);
@@ -171,7 +172,7 @@ DesktopHost* DesktopHost::Current() { return dynamic_cast<DesktopHost*>(HostBrid
 void DesktopHost::CloseVideo() {
   if (!video_.open) return;
   video_.open = false;
-  PostEvent("callFail", "closed");
+  PostEvent("callFail", "skipped");
 }
 
 void DesktopHost::FinishVideo() {
@@ -183,6 +184,7 @@ void DesktopHost::FinishVideo() {
 
 void DesktopHost::ConfirmQuit() {
   quitAsked_ = false;
+  LogInfo("Desktop host: the player chose to quit");
   if (quit_) quit_();
 }
 

@@ -3,7 +3,7 @@
 // would, through the same event path as an external host. What it shows (the video card, the
 // house advert, toasts, the quit question) is state here for the screen to draw:
 //  - rewarded videos: a card counting down real time; it completes with callMsg("ok"), or fails
-//    with callFail("closed") when the player closes it;
+//    with callFail("skipped") when the player closes it;
 //  - interstitials: a house advert card; native adverts: the house adverts as native advert data;
 //  - alerts and toasts: a text with a lifetime; the quit dialog: a question;
 //  - more games and the privacy policy: a page in the system browser (from the settings), the
@@ -43,6 +43,10 @@ public:
     // The operation started when the game asks for one ("Lucky bag rain", "Random props"); empty:
     // none, as most of the time on a phone.
     std::string operateAnswer;
+    // Whether the program puts up the native advert canvases for this host's answers (a phone
+    // host's adverts always have them). Off by default: house adverts on every change of screen
+    // would cover the desktop game's menus.
+    bool nativeAdverts = false;
   };
 
   struct VideoCard {

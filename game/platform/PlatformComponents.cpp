@@ -1,7 +1,11 @@
 #include "game/platform/PlatformComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/platform/ADCanvasIconInfo.h"
+#include "game/platform/ADCanvasInfo.h"
 #include "game/platform/ClientIdeMessage.h"
+#include "game/platform/ConsentView.h"
+#include "game/platform/DesktopHostView.h"
 #include "game/platform/LoadFromFileExample.h"
 #include "game/platform/QADMask.h"
 #include "game/platform/QOperateFunction.h"
@@ -17,6 +21,10 @@ void RegisterPlatformComponents(ComponentRegistry& registry) {
   registry.Register<QPrivacyPolicy>();
   registry.Register<LoadFromFileExample>();
   registry.Register<QPPDetails>();
+  registry.Register<ADCanvasInfo>();
+  registry.Register<ADCanvasIconInfo>();
+  registry.Register<ConsentView>();
+  registry.Register<DesktopHostView>();
 }
 
 }  // namespace corvel

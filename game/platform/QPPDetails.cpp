@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/platform/ClientIde.h"
 #include "game/platform/ClientIdeSystem.h"
 
@@ -11,6 +12,7 @@ void QPPDetails::Fields(FieldVisitor& v) {
   Component::Fields(v);
   v("contetText", contetText);
   v("View", View);
+  v("scrollView", scrollView);
 }
 
 void QPPDetails::show() {
@@ -27,6 +29,7 @@ void QPPDetails::OnText(const std::string& text) {
   }
   if (View) View->SetActive(true);
   scrollPosition = 1;
+  if (scrollView) scrollView->SetVerticalNormalizedPosition(scrollPosition);
 }
 
 void QPPDetails::hide() {

@@ -10,10 +10,13 @@
 
 namespace corvel {
 
+class ScrollRect;
+
 class QPPDetails : public Component {
 public:
   std::string contetText;
   Ref<GameObject> View;
+  Ref<ScrollRect> scrollView;  // optional; follows scrollPosition when the text arrives
   float scrollPosition = 1;  // vertical, 1 = top
   std::function<void(const std::string&)> onText;
 

@@ -1,7 +1,8 @@
 #pragma once
 // The consent scene's logic. A player who accepted the policy once is not asked again: the scene
-// moves on to "Loading" at once. Otherwise the view stays up until the player accepts (stored,
-// then "Loading"), exits (the host's quit dialog) or opens the policy (the host shows it).
+// moves on to the title scene at once. Otherwise the view stays up until the player accepts
+// (stored, then the title scene), exits (the host's quit dialog) or opens the policy (the host
+// shows it).
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -12,7 +13,8 @@ class QPrivacyPolicy : public Component {
 public:
   static constexpr const char* kConsentKey = "Agree to the privacy policy";
   static constexpr const char* kAgreed = "Agreed";
-  static constexpr const char* kNextScene = "Loading";
+  // The scene after consent: the title scene with its loading bar.
+  static constexpr const char* kNextScene = "title";
 
   Ref<GameObject> view;
 

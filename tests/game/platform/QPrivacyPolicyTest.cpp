@@ -16,7 +16,7 @@ protected:
     assets["scenes/consent.json"] = R"({"objects": [
       {"name": "View"},
       {"name": "Policy", "components": [{"type": "QPrivacyPolicy", "view": "View"}]}]})";
-    assets["scenes/Loading.json"] = R"({"objects": [{"name": "LoadingBar"}]})";
+    assets["scenes/title.json"] = R"({"objects": [{"name": "LoadingBar"}]})";
   }
   QPrivacyPolicy* OpenConsent() {
     EXPECT_TRUE(world.Scenes().LoadScene("consent"));
@@ -44,14 +44,14 @@ TEST_F(QPrivacyPolicyTest, TheViewWaitsForTheFirstAnswerAndAcceptingIsRemembered
   policy->onEnter();
   Frames(1);
   EXPECT_EQ(prefs->GetString("Agree to the privacy policy"), "Agreed");
-  EXPECT_EQ(world.Scenes().ActiveSceneName(), "Loading");
+  EXPECT_EQ(world.Scenes().ActiveSceneName(), "title");
 }
 
 TEST_F(QPrivacyPolicyTest, APlayerWhoAgreedIsNotAskedAgain) {
   prefs->SetString("Agree to the privacy policy", "Agreed");
   OpenConsent();
   Frames(1);
-  EXPECT_EQ(world.Scenes().ActiveSceneName(), "Loading");
+  EXPECT_EQ(world.Scenes().ActiveSceneName(), "title");
 
   // Any other stored text asks again.
   prefs->SetString("Agree to the privacy policy", "agreed");

@@ -1,6 +1,26 @@
 #include "game/ui/UiComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/ui/AdBtnAnime.h"
+#include "game/ui/ButtonAnime.h"
+#include "game/ui/ExitPanel.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/LoadPanel.h"
+#include "game/ui/LogoutPanel.h"
+#include "game/ui/LostPanel.h"
+#include "game/ui/MainPanel.h"
+#include "game/ui/MsgPanel.h"
+#include "game/ui/PanelInstance.h"
+#include "game/ui/PanelsManager.h"
+#include "game/ui/PausePanel.h"
+#include "game/ui/PopUpInfo.h"
+#include "game/ui/PopUpPassword.h"
+#include "game/ui/SettingPanel.h"
+#include "game/ui/SinglePlayerMatch.h"
+#include "game/ui/StartPanel.h"
+#include "game/ui/TipsPanel.h"
+#include "game/ui/UnlockPanel.h"
+#include "game/ui/WinPanel.h"
 #include "game/ui/GUIKillBadgeManager.h"
 #include "game/ui/KillFeedPopup.h"
 #include "game/ui/PlayerHUDCanvas.h"
@@ -15,6 +35,26 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<KillFeedPopup>();
   registry.Register<Popup>();
   registry.Register<Text3D>();
+  registry.Register<AdBtnAnime>();
+  registry.Register<ButtonAnime>();
+  registry.Register<ExitPanel>();
+  registry.Register<GamePanel>();
+  registry.Register<LoadPanel>();
+  registry.Register<LogoutPanel>();
+  registry.Register<LostPanel>();
+  registry.Register<MainPanel>();
+  registry.Register<MsgPanel>();
+  registry.Register<PanelInstance>();
+  registry.Register<PanelsManager>();
+  registry.Register<PausePanel>();
+  registry.Register<PopUpInfo>();
+  registry.Register<PopUpPassword>();
+  registry.Register<SettingPanel>();
+  registry.Register<SinglePlayerMatch>();
+  registry.Register<StartPanel>();
+  registry.Register<TipsPanel>();
+  registry.Register<UnlockPanel>();
+  registry.Register<WinPanel>();
 }
 
 }  // namespace corvel

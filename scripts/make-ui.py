@@ -93,8 +93,8 @@ def box(w, h, r, top, bottom, alpha, edge=None, edge_alpha=0.0, edge_width=2.0):
         fill = mix(top, bottom, y / h)
         colour = tuple(v / 255 for v in fill) + (alpha * c,)
         if edge is not None:
-            rim = coverage(-d - edge_width) if d > -edge_width - 1 else 0.0
-            ring = c * (1 - rim)
+            inner = coverage(d + edge_width)  # 1 inside the rim's inner edge
+            ring = c * (1 - inner)
             colour = over(colour, tuple(v / 255 for v in edge) + (edge_alpha * ring,))
         return colour
     return shape(w, h, paint)

@@ -1,0 +1,50 @@
+#pragma once
+// A game world that makes its screens from the repository's own templates (assets/ui), with
+// in-memory assets taking precedence (test-only templates), a preference store and the audio
+// service, and that steps real time by hand.
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
+#include "game/core/CoreFixture.h"
+#include "game/locale/BKMusic.h"
+#include "game/ui/UIManager.h"
+
+namespace corvel::test {
+
+class ScreensFixture : public CoreFixture {
+protected:
+  ScreensFixture() {
+    world.SetAssetReader([this](std::string_view path) -> std::optional<std::string> {
+      if (auto it = assets.find(std::string(path)); it != assets.end()) return it->second;
+      if (path.find("..") != std::string_view::npos) return std::nullopt;
+      std::ifstream in(std::string(CORVEL_SOURCE_ASSETS) + "/" + std::string(path), std::ios::binary);
+      if (!in) return std::nullopt;
+      std::ostringstream text;
+      text << in.rdbuf();
+      return text.str();
+    });
+    UsePreferences();
+  }
+
+  BKMusic* AudioService() {
+    GameObject* go = world.CreateGameObject("Audio");
+    go->SetActive(false);
+    go->AddComponent<AudioSource>();
+    auto* service = go->AddComponent<BKMusic>();
+    go->SetActive(true);
+    return service;
+  }
+
+  // Steps whole frames of `dt` real seconds until `seconds` have passed.
+  void RealSeconds(float seconds, float dt = kFrame) {
+    const int frames = static_cast<int>(seconds / dt + 0.5f);
+    Frames(frames, dt);
+  }
+
+  UIManager& ui() { return UIManager::Instance(); }
+};
+
+}  // namespace corvel::test

@@ -341,7 +341,7 @@ def start_panel():
 def load_panel():
     form = node("Form", stretch(), [{"type": "CanvasGroup"}], [
         label("Title", "加载", "Loading", rect((0.5, 0.5), (0, 20), (600, 60)), 40),
-        label("Hint", "准备战场…", "Getting the battlefield ready…", rect((0.5, 0.5), (0, -28), (700, 34)), 22,
+        label("Hint", "准备战场", "Getting the battlefield ready", rect((0.5, 0.5), (0, -28), (700, 34)), 22,
               colour=SOFT),
         slider("Bar", "Form/Bar", rect((0.5, 0), (0, 84), (560, 18)), False, "bar_track", False),
     ])

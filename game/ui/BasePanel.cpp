@@ -62,8 +62,8 @@ void BasePanel::PanelFadeIn() {
   gameObject().SetActive(true);
   TweenSystem& tweens = TweenSystem::Of(world());
   // A drop-out still playing would fight the pop-in.
-  for (Object* target : {static_cast<Object*>(canvasGroup.Get()), static_cast<Object*>(panelCanvasGroup.Get())})
-    if (target) tweens.KillTweensOf(target);
+  for (CanvasGroup* group : {canvasGroup.Get(), panelCanvasGroup.Get()})
+    if (group) tweens.KillTweensOf(group);
   SetAlphas(0);
   if (Transform* form = Form()) {
     tweens.KillTweensOf(&form->gameObject());

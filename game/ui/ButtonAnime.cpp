@@ -15,7 +15,11 @@ void ButtonAnime::Fields(FieldVisitor& v) {
   v("btnTime", btnTime);
 }
 
-void ButtonAnime::Start() { BaseScale = transform().LocalScale(); }
+void ButtonAnime::Awake() {
+  const Vector3 scale = transform().LocalScale();
+  // Added when a pop-in ends, or to a button still at its rest scale.
+  BaseScale = scale.x > 0 ? scale : Vector3::One();
+}
 
 void ButtonAnime::OnPointerEnter(PointerEventData&) { ScaleTo(BaseScale * Rate); }
 void ButtonAnime::OnPointerDown(PointerEventData&) { ScaleTo(BaseScale * Rate); }

@@ -16,10 +16,11 @@ class ButtonAnime : public Component,
 public:
   float Rate = 1.15f;
   float btnTime = 0.25f;
-  Vector3 BaseScale = Vector3::One();  // the scale when it starts
+  // The scale it wakes with: before a panel's button pop-in shrinks it to grow it again.
+  Vector3 BaseScale = Vector3::One();
 
   void Fields(FieldVisitor& v) override;
-  void Start() override;
+  void Awake() override;
   void OnPointerEnter(PointerEventData& e) override;
   void OnPointerExit(PointerEventData& e) override;
   void OnPointerDown(PointerEventData& e) override;

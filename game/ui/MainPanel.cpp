@@ -95,15 +95,20 @@ std::string MainPanel::ClockText(float seconds) {
 
 void MainPanel::Play(int level) {
   PlayClick();
+  // A match that cannot be hosted leaves the menu where it is, saying so.
+  if (!SinglePlayerMatch::Begin(world(), level)) {
+    Message(AdShow::AdFanYi("无法开始游戏", "The match could not start"));
+    return;
+  }
   UIManager& ui = UIManager::Instance();
   ui.HidePanel<MainPanel>();
-  SinglePlayerMatch::Begin(world(), level);
   if (LoadPanel* load = ui.ShowPanel<LoadPanel>()) load->StartLoad(nullptr);
 }
 
-void MainPanel::ComingSoon() {
-  if (MsgPanel* msg = UIManager::Instance().ShowPanel<MsgPanel>())
-    msg->SendMsg(AdShow::AdFanYi("即将开放，敬请期待", "Coming soon"), kMessageSeconds);
+void MainPanel::ComingSoon() { Message(AdShow::AdFanYi("即将开放，敬请期待", "Coming soon")); }
+
+void MainPanel::Message(const std::string& text) {
+  if (MsgPanel* msg = UIManager::Instance().ShowPanel<MsgPanel>()) msg->SendMsg(text, kMessageSeconds);
 }
 
 }  // namespace corvel

@@ -51,6 +51,7 @@ public:
 private:
   void Play(int level);
   void ComingSoon();
+  void Message(const std::string& text);
 };
 
 }  // namespace corvel

@@ -24,9 +24,15 @@ bool SinglePlayerMatch::Begin(World& world, int level) {
     // Characters are found by this identity; a player who never signed in has none yet.
     if (game->UserID.empty()) game->UserID = Str("player-", world.Rand().Range(0, 1 << 30));
   }
+  // Nobody joins a match alone: a port the system picks never collides with a server running on
+  // the machine. The session's own port stays for the matches others join.
+  const int port = session->networkPort;
+  session->networkPort = 0;
+  session->HostGame(level, false);
+  session->networkPort = port;
+  if (!session->IsServerActive()) return false;
   GameObject* go = world.CreateGameObject("SinglePlayerMatch");
   go->AddComponent<SinglePlayerMatch>()->level = level;
-  session->HostGame(level, false);
   return true;
 }
 

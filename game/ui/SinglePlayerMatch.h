@@ -13,8 +13,8 @@ class SinglePlayerMatch : public Component {
 public:
   int level = 0;
 
-  // Hosts the level at once; false when there is no session manager or the level does not
-  // exist (nothing is started then).
+  // Hosts the level at once; false when there is no session manager, the level does not exist
+  // or the session cannot be hosted (nothing is started then).
   static bool Begin(World& world, int level);
 
   void Update() override;

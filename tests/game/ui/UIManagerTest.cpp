@@ -178,7 +178,20 @@ TEST_F(UIManagerTest, ButtonsPopInWhenAskedAndGetTheirFeedbackAfterwards) {
   RealSeconds(0.6f);
   EXPECT_FLOAT_EQ(b.transform().LocalScale().x, 1.0f);
   EXPECT_NE(b.GetComponent<ButtonAnime>(), nullptr);
-  EXPECT_EQ(panel->buttons[0]->GetComponents<ButtonAnime>().size(), 1u) << "one it had already is kept alone";
+  ASSERT_EQ(panel->buttons[0]->GetComponents<ButtonAnime>().size(), 1u) << "one it had already is kept alone";
+
+  // Both grow under the pointer and settle back, from their rest scale (not the pop-in's 0).
+  for (GameObject* button : {panel->buttons[0].Get(), panel->buttons[1].Get()}) {
+    SCOPED_TRACE(button->Name());
+    ButtonAnime* anime = button->GetComponent<ButtonAnime>();
+    PointerEventData e;
+    anime->OnPointerEnter(e);
+    RealSeconds(0.3f);
+    EXPECT_NEAR(button->transform().LocalScale().x, 1.15f, 1e-4f);
+    anime->OnPointerExit(e);
+    RealSeconds(0.3f);
+    EXPECT_NEAR(button->transform().LocalScale().x, 1.0f, 1e-4f);
+  }
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
       throw CLI::ValidationError("--press", "expected KEY@SECONDS[,KEY@SECONDS...] (E@2,Alpha1@3.5), got '" +
                                                 presses + "'");
     if (click->count() > 0 && !ParsePointerGestures(clicks, false, out.pointer))
-      throw CLI::ValidationError("--click", "expected X,Y@SECONDS[,X,Y@SECONDS...] (640,360@2.5), got '" + clicks + "'");
+      throw CLI::ValidationError("--click",
+                                 "expected X,Y@SECONDS[,X,Y@SECONDS...] (640,360@2.5), got '" + clicks + "'");
     if (drag->count() > 0 && !ParsePointerGestures(drags, true, out.pointer))
       throw CLI::ValidationError("--drag", "expected X,Y>X2,Y2@SECONDS[,...] (500,300>700,300@3), got '" + drags + "'");
     std::string address;

@@ -58,6 +58,14 @@ void BasePanel::SetAlphas(float alpha) {
   if (panelCanvasGroup) panelCanvasGroup->alpha = alpha;
 }
 
+TweenPtr BasePanel::Fade(CanvasGroup& group, float to, float seconds) {
+  Ref<CanvasGroup> g = &group;
+  TweenPtr fade = Tweens::Alpha(
+      group, [g] { return g ? g->alpha : 0.0f; }, [g](float a) { if (g) g->alpha = a; }, to, seconds);
+  fade->SetRealTime();
+  return fade;
+}
+
 void BasePanel::PanelFadeIn() {
   gameObject().SetActive(true);
   TweenSystem& tweens = TweenSystem::Of(world());
@@ -77,10 +85,7 @@ void BasePanel::PanelFadeIn() {
   }
   for (CanvasGroup* group : {canvasGroup.Get(), panelCanvasGroup.Get()}) {
     if (!group) continue;
-    Ref<CanvasGroup> g = group;
-    Tweens::Alpha(*group, [g] { return g ? g->alpha : 0.0f; }, [g](float a) { if (g) g->alpha = a; }, 1.0f, kFadeIn)
-        ->From(0.0f)
-        .SetRealTime();
+    Fade(*group, 1.0f, kFadeIn)->From(0.0f);
     if (canvasGroup.Get() == panelCanvasGroup.Get()) break;
   }
 }
@@ -108,10 +113,7 @@ void BasePanel::PanelFadeOut() {
   for (CanvasGroup* group : {canvasGroup.Get(), panelCanvasGroup.Get()}) {
     if (!group) continue;
     tweens.KillTweensOf(group);
-    Ref<CanvasGroup> g = group;
-    TweenPtr fade =
-        Tweens::Alpha(*group, [g] { return g ? g->alpha : 0.0f; }, [g](float a) { if (g) g->alpha = a; }, 0.0f, kFadeOut);
-    fade->SetRealTime();
+    TweenPtr fade = Fade(*group, 0.0f, kFadeOut);
     // The panel's own group: it is there whenever the panel woke.
     if (group == panelCanvasGroup.Get()) {
       fade->OnComplete(finished);

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Tween.h"
 
 namespace corvel {
 
@@ -76,6 +77,8 @@ protected:
 private:
   Transform* Form() const;
   void SetAlphas(float alpha);
+  // A real-time tween of a group's alpha.
+  static TweenPtr Fade(CanvasGroup& group, float to, float seconds);
 };
 
 template <class Screen>

@@ -194,6 +194,22 @@ TEST_P(ScreensFlowTest, AMatchFromTheMenuPausesAndGoesHome) {
   EXPECT_TRUE(Warm(Picture("home"), kPlayButton));
 }
 
+// A gesture that does not parse is refused by name before any window opens.
+TEST(PointerFlagsTest, MalformedGesturesAreRefusedClearly) {
+  const struct {
+    const char* flag;
+    const char* value;
+  } cases[] = {{"--click", "640@2"}, {"--click", "640,360@"}, {"--click", "640,360@2,"}, {"--click", "a,b@1"},
+               {"--click", "640,360@-1"}, {"--drag", "1,2>3@1"}, {"--drag", "1,2@1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Str(c.flag, " ", c.value));
+    const ProgramRun run = Corvel("SDL_VIDEODRIVER=dummy", Str(c.flag, " '", c.value, "' --menu"));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find(c.flag), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Window"), std::string::npos) << run.output;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScreensFlowTest, ::testing::Values("zh", "en"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

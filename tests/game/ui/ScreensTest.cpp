@@ -128,6 +128,34 @@ TEST_F(ScreensTest, TheMenuCountersReadAsPlayersExpect) {
   EXPECT_EQ(menu->coins->text, "1250");
 }
 
+// The store channel (the desktop host's assets/host/channel.json: more games and privacy on,
+// logout off, the support address shown) decides which host buttons the menu shows and whether
+// the settings show the support address, in the world's language.
+TEST_F(ScreensTest, TheChannelShowsTheHostsButtonsAndTheSupportAddress) {
+  const struct {
+    Language language;
+    const char* email;
+  } cases[] = {{Language::Chinese, "客服邮箱:support@corvel.example"},
+               {Language::English, "Email:support@corvel.example"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.email);
+    LanguageManager::SetLanguageOverride(world, c.language);
+    MainPanel* menu = ui().ShowPanel<MainPanel>();
+    SettingPanel* settings = ui().ShowPanel<SettingPanel>();
+    ASSERT_TRUE(menu && settings);
+    EXPECT_FALSE(menu->moveBtn->gameObject().ActiveSelf()) << "hidden until the channel says";
+    Frames(3);  // the panels start, ask, and the host answers
+    EXPECT_TRUE(menu->moveBtn->gameObject().ActiveSelf());
+    EXPECT_TRUE(menu->privacyBtn->gameObject().ActiveSelf());
+    EXPECT_FALSE(menu->logoutBtn->gameObject().ActiveSelf());
+    EXPECT_TRUE(settings->email->gameObject().ActiveSelf());
+    EXPECT_EQ(settings->email->text, c.email);
+    ui().HidePanel<MainPanel>();
+    ui().HidePanel<SettingPanel>();
+    RealSeconds(0.6f);
+  }
+}
+
 TEST_F(ScreensTest, EveryLabelSpeaksTheWorldsLanguage) {
   LanguageManager::SetLanguageOverride(world, Language::Chinese);
   MainPanel* menu = ui().ShowPanel<MainPanel>();

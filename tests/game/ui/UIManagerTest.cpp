@@ -7,7 +7,15 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/ButtonAnime.h"
+#include "game/ui/ExitPanel.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/LoadPanel.h"
+#include "game/ui/LogoutPanel.h"
+#include "game/ui/LostPanel.h"
 #include "game/ui/MainPanel.h"
+#include "game/ui/StartPanel.h"
+#include "game/ui/TipsPanel.h"
+#include "game/ui/WinPanel.h"
 #include "game/ui/MsgPanel.h"
 #include "game/ui/PausePanel.h"
 #include "game/ui/SettingPanel.h"
@@ -109,6 +117,35 @@ TEST_F(UIManagerTest, AnOpenPanelSurvivesASceneLoad) {
   Frames(2);
   EXPECT_EQ(ui().GetPanel<SettingPanel>(), panel);
   EXPECT_TRUE(panel->gameObject().ActiveInHierarchy());
+}
+
+// Every shipped screen template makes its class with every reference it names resolved (a
+// reference that does not resolve is a warning) and its form in place.
+TEST_F(UIManagerTest, EveryShippedScreenMakesItsClassCleanly) {
+  const std::vector<std::pair<std::string, std::function<BasePanel*()>>> screens = {
+      {"StartPanel", [this] { return ui().ShowPanel<StartPanel>(); }},
+      {"LoadPanel", [this] { return ui().ShowPanel<LoadPanel>(); }},
+      {"MainPanel", [this] { return ui().ShowPanel<MainPanel>(); }},
+      {"GamePanel", [this] { return ui().ShowPanel<GamePanel>(); }},
+      {"PausePanel", [this] { return ui().ShowPanel<PausePanel>(); }},
+      {"SettingPanel", [this] { return ui().ShowPanel<SettingPanel>(); }},
+      {"ExitPanel", [this] { return ui().ShowPanel<ExitPanel>(); }},
+      {"LogoutPanel", [this] { return ui().ShowPanel<LogoutPanel>(); }},
+      {"TipsPanel", [this] { return ui().ShowPanel<TipsPanel>(); }},
+      {"MsgPanel", [this] { return ui().ShowPanel<MsgPanel>(); }},
+      {"WinPanel", [this] { return ui().ShowPanel<WinPanel>(); }},
+      {"LostPanel", [this] { return ui().ShowPanel<LostPanel>(); }},
+  };
+  for (const auto& [name, show] : screens) {
+    SCOPED_TRACE(name);
+    BasePanel* panel = show();
+    ASSERT_NE(panel, nullptr);
+    Frames(1);
+    EXPECT_TRUE(panel->formTransForm);
+    EXPECT_TRUE(panel->canvasGroup && panel->panelCanvasGroup);
+    EXPECT_EQ(panel->canvasGroup->gameObject().transform().Parent(), &panel->transform());
+  }
+  EXPECT_EQ(CountLogs("", LogLevel::Warning), 0);
 }
 
 // The pop-in's values at real-time points while the game's clock stands still: the form scales

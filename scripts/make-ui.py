@@ -201,7 +201,9 @@ SPRITES = {
                                                     0.5)),
     "button_round": ((64, 64), lambda: circle(64, (26, 31, 44), 0.86, PANEL_EDGE, 0.3)),
     "button_plus": ((30, 30), lambda: circle(30, ACCENT, 1.0)),
-    "slider_track": ((320, 14), lambda: box(320, 14, 7, (12, 14, 20), (34, 38, 50), 0.95)),
+    "slider_track": ((300, 14), lambda: box(300, 14, 7, (12, 14, 20), (34, 38, 50), 0.95)),
+    "slider_fill": ((300, 14), lambda: box(300, 14, 7, (250, 164, 60), (226, 120, 28), 1.0)),
+    "bar_fill": ((560, 18), lambda: box(560, 18, 9, (250, 164, 60), (226, 120, 28), 1.0)),
     "slider_handle": ((34, 34), lambda: circle(34, (255, 255, 255), 1.0, ACCENT, 1.0, 5)),
     "bar_track": ((560, 18), lambda: box(560, 18, 9, (12, 14, 20), (34, 38, 50), 0.9, PANEL_EDGE, 0.15, 1.5)),
     "icon_pause": ((40, 40), lambda: strokes(40, [(0.36, 0.22, 0.36, 0.78), (0.64, 0.22, 0.64, 0.78)], 7)),
@@ -283,12 +285,14 @@ def icon_button(name, icon, rt, active=True, round_sprite="button_round", icon_s
 def slider(name, path, rt, interactable=True, track="slider_track", handle=True):
     """A 0..1 slider at `path` from the template root (references are by path): the track takes
     presses and drags, the fill shows the value."""
-    height = rt["sizeDelta"][1]
+    width, height = rt["sizeDelta"]
+    fill = track.replace("track", "fill")
     children = [
         image("Background", stretch(), track, raycast=True),
-        node("Fill Area", stretch(), children=[image("Fill", rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), None,
-                                                     [ACCENT[0] / 255, ACCENT[1] / 255, ACCENT[2] / 255, 1],
-                                                     raycast=False)]),
+        # The fill clips a bar as long as the track, so its start keeps the track's round end.
+        node("Fill Area", stretch(), children=[
+            node("Fill", rect((0, 0), (0, 0), (0, 0), anchor_max=(1, 1)), [{"type": "RectMask"}], [
+                image("Bar", rect((0, 0.5), (0, 0), (width, height), (0, 0.5)), fill, raycast=False)])]),
     ]
     fields = {"type": "Slider", "interactable": interactable, "fillRect": {"ref": "%s/Fill Area/Fill" % path}}
     if handle:

@@ -67,11 +67,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   auto* press = app.add_option("--press", presses,
                                "Tap keys at these times (seconds since the start): KEY@SECONDS[,KEY@SECONDS...], "
                                "keys named E, Alpha1, LeftShift, Mouse0...");
-  std::string clicks;
+  std::string clicks, drags;
   auto* click = app.add_option("--click", clicks,
-                               "Left-click window points (pixels from the top left) at these times: "
+                               "Click the left mouse button at window pixels (from the top left) at these times: "
                                "X,Y@SECONDS[,X,Y@SECONDS...]")
                     ->excludes(headless);
+  auto* drag = app.add_option("--drag", drags,
+                              "Drag with the left mouse button from X,Y to X2,Y2 starting at these times: "
+                              "X,Y>X2,Y2@SECONDS[,...]")
+                   ->excludes(headless);
   std::vector<std::string> hostCommands;
   auto* hostCommand = app.add_option("--host-command", hostCommands,
                                      "Send a host command at a time, as a screen would: NAME[=PARAMETER]@SECONDS "
@@ -158,8 +162,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     if (press->count() > 0 && !ParseKeyPresses(presses, out.presses))
       throw CLI::ValidationError("--press", "expected KEY@SECONDS[,KEY@SECONDS...] (E@2,Alpha1@3.5), got '" +
                                                 presses + "'");
-    if (click->count() > 0 && !ParsePointerClicks(clicks, out.clicks))
-      throw CLI::ValidationError("--click", "expected X,Y@SECONDS[,X,Y@SECONDS...] (640,360@2.5), got '" + clicks + "'");
+    if (click->count() > 0 && !ParsePointerGestures(clicks, false, out.pointer))
+      throw CLI::ValidationError("--click",
+                                 "expected X,Y@SECONDS[,X,Y@SECONDS...] (640,360@2.5), got '" + clicks + "'");
+    if (drag->count() > 0 && !ParsePointerGestures(drags, true, out.pointer))
+      throw CLI::ValidationError("--drag", "expected X,Y>X2,Y2@SECONDS[,...] (500,300>700,300@3), got '" + drags + "'");
     if (hostCommand->count() > 0)
       for (const std::string& text : hostCommands) {
         HostCommand parsed;
@@ -235,6 +242,54 @@ bool ParseKeyPresses(const std::string& text, std::vector<KeyPress>& out) {
     from = comma + 1;
   }
   out = std::move(parsed);
+  return true;
+}
+
+namespace {
+
+// A whole non-negative number of pixels at `at`, up to `stop`.
+bool ReadPixel(const std::string& text, size_t& at, char stop, int& value) {
+  const size_t end = text.find(stop, at);
+  if (end == std::string::npos || end == at || end - at > 6) return false;
+  value = 0;
+  for (size_t i = at; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  at = end + 1;
+  return true;
+}
+
+}  // namespace
+
+bool ParsePointerGestures(const std::string& text, bool drag, std::vector<PointerGesture>& out) {
+  std::vector<PointerGesture> parsed;
+  size_t at = 0;
+  while (at < text.size()) {
+    PointerGesture g;
+    g.drag = drag;
+    if (!ReadPixel(text, at, ',', g.x) || !ReadPixel(text, at, drag ? '>' : '@', g.y)) return false;
+    if (drag && (!ReadPixel(text, at, ',', g.toX) || !ReadPixel(text, at, '@', g.toY))) return false;
+    if (!drag) {
+      g.toX = g.x;
+      g.toY = g.y;
+    }
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string time = text.substr(at, comma - at);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(time.c_str(), &end);
+    if (time.empty() || end == time.c_str() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 ||
+        value > kMaxSeconds)
+      return false;
+    g.seconds = value;
+    parsed.push_back(g);
+    if (comma == text.size()) break;
+    at = comma + 1;
+    if (at == text.size()) return false;  // a trailing comma
+  }
+  if (parsed.empty()) return false;
+  out.insert(out.end(), parsed.begin(), parsed.end());
   return true;
 }
 

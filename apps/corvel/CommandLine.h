@@ -7,7 +7,8 @@
 
 #include "apps/corvel/HostCommands.h"
 #include "apps/corvel/KeyPresses.h"
-#include "apps/corvel/PointerClicks.h"
+#include "apps/corvel/HostCommands.h"
+#include "apps/corvel/PointerScript.h"
 
 namespace corvel {
 
@@ -78,8 +79,8 @@ struct CommandLine {
   std::optional<CameraPlacement> cameraAt;
   // --press: keys tapped at given times, as a player would.
   std::vector<KeyPress> presses;
-  // --click: left clicks at window points at given times.
-  std::vector<PointerClick> clicks;
+  // --click and --drag: mouse gestures at given times, as a player would make them.
+  std::vector<PointerGesture> pointer;
   // --host-command: host commands sent at given times.
   std::vector<HostCommand> hostCommands;
   std::string cameraFollow;  // a tag: --camera-at is then an offset from that object
@@ -104,6 +105,11 @@ bool ParseCameraPlacement(const std::string& text, CameraPlacement& out);
 // "KEY@SECONDS[,KEY@SECONDS...]" (key names as KeyCode spells them, any case) into taps; false
 // for anything else.
 bool ParseKeyPresses(const std::string& text, std::vector<KeyPress>& out);
+
+// "X,Y@SECONDS[,X,Y@SECONDS...]" (window pixels from the top left) into clicks, or with `drag`
+// "X,Y>X2,Y2@SECONDS[,...]" into drags, appended to `out`; false (and `out` untouched) for
+// anything else.
+bool ParsePointerGestures(const std::string& text, bool drag, std::vector<PointerGesture>& out);
 
 // "host:port" into its parts; false for anything else.
 bool SplitHostPort(const std::string& text, std::string& host, int& port);

@@ -13,6 +13,7 @@
 #include "apps/corvel/DebugCamera.h"
 #include "apps/corvel/KeyPresses.h"
 #include "apps/corvel/MatchReport.h"
+#include "apps/corvel/PointerScript.h"
 #include "apps/corvel/SessionDriver.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainLoop.h"
@@ -40,6 +41,7 @@
 #include "game/platform/ClientIdeMessage.h"
 #include "game/platform/DesktopHost.h"
 #include "game/platform/DesktopHostView.h"
+#include "game/ui/UIManager.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
   world.Registry().Register<SessionDriver>();
   world.Registry().Register<DebugCamera>();
   world.Registry().Register<KeyPresses>();
-  world.Registry().Register<PointerClicks>();
+  world.Registry().Register<PointerScript>();
   world.Registry().Register<HostCommands>();
   std::unique_ptr<WindowLoop> windowLoop;
   Ref<SessionDriver> driver;
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
     }
     // Link items open their page in the browser only when a person plays at this window; a
     // scripted or timed run (tests, screenshots) just logs the address.
-    if (window && !cli.seconds && !cli.frames && cli.screenshot.empty() && cli.presses.empty() && cli.clicks.empty())
+    if (window && !cli.seconds && !cli.frames && cli.screenshot.empty() && cli.presses.empty() && cli.pointer.empty())
       LinkActive::SetOpener([](const std::string& address) {
         if (SDL_OpenURL(address.c_str()) != 0) LogWarning(Str("Cannot open ", address, ": ", SDL_GetError()));
       });
@@ -207,11 +209,13 @@ int main(int argc, char** argv) {
       go->AddComponent<HostCommands>()->commands = cli.hostCommands;
       world.DontDestroyOnLoad(go);
     }
-    if (!cli.clicks.empty()) {
-      GameObject* go = world.CreateGameObject("PointerClicks");
-      go->AddComponent<PointerClicks>()->clicks = cli.clicks;
+    if (!cli.pointer.empty()) {
+      GameObject* go = world.CreateGameObject("PointerScript");
+      go->AddComponent<PointerScript>()->gestures = cli.pointer;
       world.DontDestroyOnLoad(go);
     }
+    // The screens are for a person at the window; a scripted session plays without them.
+    UIManager::SetScreensShown(world, window && !cli.session.Any());
     if (cli.logOverlay) {
       GameObject* log = world.CreateGameObject("DebugRenderer");
       log->AddComponent<DebugRenderer>();

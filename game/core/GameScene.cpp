@@ -1,9 +1,12 @@
 #include "game/core/GameScene.h"
 
+#include "game/ui/GamePanel.h"
+#include "game/ui/UIManager.h"
+
 namespace corvel {
 
 void GameScene::Start() {
-  // Opening the in-game panel arrives with the panel framework.
+  if (UIManager::ScreensShown()) UIManager::Instance().ShowPanel<GamePanel>();
 }
 
 }  // namespace corvel

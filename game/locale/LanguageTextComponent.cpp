@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/ui/UIText.h"
 #include "game/locale/LanguageManager.h"
 
 namespace corvel {
 
 void LanguageTextComponent::Fields(FieldVisitor& v) {
   Component::Fields(v);
+  v("mText", mText);
   v("text", text);
   v("ChineseText", ChineseText);
   v("EnglishText", EnglishText);
@@ -28,6 +30,8 @@ void LanguageTextComponent::ChangLanguage(Language language) {
   const std::string& chosen = language == Language::Chinese ? ChineseText : EnglishText;
   if (chosen.empty()) return;
   text = WithLineBreaks(chosen);
+  if (!mText) mText = GetComponent<UIText>();
+  if (mText) mText->text = text;
 }
 
 std::string LanguageTextComponent::WithLineBreaks(const std::string& s) {

@@ -1,19 +1,22 @@
 #pragma once
 // A label with a Chinese and an English text. It shows the world's language each time it becomes
 // active and whenever the language manager re-applies it (after a scene load).
-//
-// The canvas label it will drive does not exist yet: `text` is what the label shows.
+// `text` is what it last chose; the canvas label mText (the object's own when not set) shows it.
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "game/locale/Language.h"
 
 namespace corvel {
 
+class UIText;
+
 class LanguageTextComponent : public Component {
 public:
+  Ref<UIText> mText;
   std::string text;  // the label's text
   // A backslash followed by "n", or a "*", in these stands for a line break.
   std::string ChineseText;

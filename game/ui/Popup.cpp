@@ -3,6 +3,8 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/ui/PopUpInfo.h"
+#include "game/ui/PopUpPassword.h"
 
 namespace corvel {
 
@@ -24,6 +26,7 @@ void Popup::Start() {
 void Popup::ShowPopup(const std::string& text) {
   if (PopupObject) PopupObject->SetActive(true);
   ContentText = text;
+  if (PopUpInfo* box = PopupObject ? PopupObject->GetComponent<PopUpInfo>() : nullptr) box->SetText(text);
 }
 
 void Popup::ShowPopupPassword() {
@@ -31,6 +34,12 @@ void Popup::ShowPopupPassword() {
   // A fresh box: nothing typed yet.
   Password.clear();
   if (PopupPasswordObject) PopupPasswordObject->SetActive(true);
+}
+
+void Popup::SetPassword(const std::string& input) {
+  Password = input;
+  if (PopUpPassword* box = PopupPasswordObject ? PopupPasswordObject->GetComponent<PopUpPassword>() : nullptr)
+    box->SetPassword(input);
 }
 
 void Popup::HidePopupPassword() {

@@ -1,6 +1,7 @@
 #pragma once
-// The shared modal pop-up: a question with two actions, or a password entry. Until the canvas
-// draws it, its boxes are plain objects and its answers are these operations.
+// The shared modal pop-up: a question with two actions (the info box, PopUpInfo), or a password
+// entry (PopUpPassword). The pending question's actions run at most once: every answer forgets
+// both.
 
 #include <functional>
 #include <string>
@@ -37,7 +38,7 @@ public:
   void Option1();
   void Option2();
   // The password box's input.
-  void SetPassword(const std::string& input) { Password = input; }
+  void SetPassword(const std::string& input);
 
 private:
   struct InstanceSlot {

@@ -248,11 +248,11 @@ def node(name, rt, components=(), children=(), active=True):
     return n
 
 
-def image(name, rt, sprite_name=None, colour=WHITE, raycast=True, children=(), active=True):
+def image(name, rt, sprite_name=None, colour=WHITE, raycast=True, children=(), active=True, extra=()):
     c = {"type": "UIImage", "color": colour, "raycastTarget": raycast}
     if sprite_name:
         c["sprite"] = sprite(sprite_name)
-    return node(name, rt, [c], children, active)
+    return node(name, rt, [c] + list(extra), children, active)
 
 
 def label(name, zh, en, rt, size=24, align="MiddleCenter", colour=WHITE, active=True):
@@ -484,13 +484,15 @@ def popup():
                 [image("Box", rect(size=(480, 260)), "panel_small", children=[
                     plain_text("Text", "", rect((0.5, 1), (0, -90), (420, 120)), 26)] + box_buttons())])
     password = node("Password", stretch(), [{"type": "UIImage", "color": [0.02, 0.03, 0.06, 0.62]},
-                                            dict(refs(ServerNameText="Password/Box/Field/Text",
+                                            dict(refs(ServerNameText="Password/Box/Field",
                                                       OkBtn="Password/Box/Ok", CloseBtn="Password/Box/Cancel"),
                                                  type="PopUpPassword")],
                     [image("Box", rect(size=(480, 260)), "panel_small", children=[
                         label("Title", "输入房间密码", "Room password", rect((0.5, 1), (0, -44), (420, 40)), 28),
                         image("Field", rect((0.5, 0.5), (0, 10), (360, 48)), "pill", children=[
-                            plain_text("Text", "", stretch(10), 24)]),
+                            plain_text("Text", "", stretch(10), 24)],
+                              extra=[{"type": "InputField", "contentType": "Password", "characterLimit": 32,
+                                      "textComponent": {"ref": "Password/Box/Field/Text"}}]),
                     ] + box_buttons())])
     return {"name": "Popup", "components": [
         stretch(), {"type": "Canvas", "sortOrder": 20},

@@ -3,6 +3,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/platform/ADCanvasIconInfo.h"
 #include "game/platform/ADCanvasInfo.h"
+#include "game/platform/AdShowIcon.h"
+#include "game/platform/AdShowNotBtnView.h"
+#include "game/platform/AdShowView.h"
 #include "game/platform/ClientIdeMessage.h"
 #include "game/platform/ConsentView.h"
 #include "game/platform/DesktopHostView.h"
@@ -15,6 +18,9 @@
 namespace corvel {
 
 void RegisterPlatformComponents(ComponentRegistry& registry) {
+  registry.Register<AdShowIcon>();
+  registry.Register<AdShowNotBtnView>();
+  registry.Register<AdShowView>();
   registry.Register<ClientIdeMessage>();
   registry.Register<QOperateFunction>();
   registry.Register<QADMask>();

@@ -3,7 +3,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UIText.h"
+#include "engine/ui/InputField.h"
 #include "game/ui/Popup.h"
 
 namespace corvel {
@@ -20,18 +20,18 @@ void PopUpPassword::Awake() {
   if (!popup) popup = GetComponentInParent<Popup>(true);
   if (OkBtn) OkBtn->onClick.Subscribe([this] { Ok(); });
   if (CloseBtn) CloseBtn->onClick.Subscribe([this] { Close(); });
+  if (ServerNameText) ServerNameText->onValueChanged.Subscribe([this](const std::string& text) { SetPassword(text); });
 }
 
 void PopUpPassword::OnEnable() {
   Password.clear();
-  if (ServerNameText) ServerNameText->text.clear();
+  if (ServerNameText) ServerNameText->SetTextWithoutNotify("");
   if (popup) popup->Password.clear();
 }
 
 void PopUpPassword::SetPassword(const std::string& input) {
   Password = input;
-  // Shown masked: the box is on screen while others may watch.
-  if (ServerNameText) ServerNameText->text = std::string(input.size(), '*');
+  if (ServerNameText && ServerNameText->Text() != input) ServerNameText->SetTextWithoutNotify(input);
   if (popup) popup->Password = input;
 }
 

@@ -2,9 +2,7 @@
 // The pop-up's password box: what is typed, and two answers that run the pending question's
 // first or second action through the pop-up (which forgets both). The box stays open: the
 // action decides. Every opening starts with nothing typed.
-//
-// The typed text is shown by a plain label here; SetPassword is what an input field's change
-// event calls.
+// The field shows the typed text masked; each change reaches SetPassword.
 
 #include <string>
 
@@ -14,12 +12,12 @@
 namespace corvel {
 
 class Button;
+class InputField;
 class Popup;
-class UIText;
 
 class PopUpPassword : public Component {
 public:
-  Ref<UIText> ServerNameText;
+  Ref<InputField> ServerNameText;
   // What was typed; never logged.
   std::string Password;
   Ref<Popup> popup;

@@ -54,6 +54,9 @@ constexpr const char* kExit = "1205,645";
 constexpr const char* kSandbox = "1035,445";
 constexpr const char* kPause = "1210,65";
 constexpr const char* kHome = "640,520";
+// The close button of the desktop host's house card, which a pause brings up as a phone's host
+// shows an interstitial.
+constexpr const char* kCloseCard = "960,190";
 constexpr const char* kNo = "777,440";
 constexpr const char* kYes = "502,440";
 // The music and sound sliders' row and their track, left to right.
@@ -101,7 +104,7 @@ protected:
   // A run from the title in this test's language and data folder, `seconds` long, pictured at
   // its end; offscreen first, then under Xvfb. Sets `skipped` when neither gives a context.
   ProgramRun Run(const std::string& step, double seconds, const std::string& input) {
-    const std::string args = std::string("--menu --language ") + GetParam() + " --seed 1 --data-dir " + dataDir +
+    const std::string args = std::string("--scene title --language ") + GetParam() + " --seed 1 --data-dir " + dataDir +
                              " --frame-time 0.0166667 --screen-width 1280 --screen-height 720 --seconds " +
                              std::to_string(seconds) + " " + input + " --screenshot " + Shot(step);
     ProgramRun run = Corvel("SDL_VIDEODRIVER=offscreen", args);
@@ -183,13 +186,15 @@ TEST_P(ScreensFlowTest, AMatchFromTheMenuPausesAndGoesHome) {
   RUN_OR_SKIP(loading, "loading", 3, play);
   EXPECT_FALSE(Warm(Picture("loading"), kPlayButton)) << "the menu made way for the loading bar";
 
-  // Escape frees the pointer the match took; the pause button stops the game.
-  const std::string pause = Str("--click ", kSandbox, "@2.5,", kPause, "@8.5 --press Escape@8");
-  RUN_OR_SKIP(paused, "pause", 9.5, pause);
+  // Escape frees the pointer the match took; the pause button stops the game, and the host's
+  // interstitial card that comes with it is closed.
+  const std::string pause = Str("--click ", kSandbox, "@2.5,", kPause, "@8.5,", kCloseCard, "@9.2 --press Escape@8");
+  RUN_OR_SKIP(paused, "pause", 10, pause);
   EXPECT_EQ(Count(paused.output, "Scene loaded: sandbox"), 1) << paused.output;
   EXPECT_TRUE(Warm(Picture("pause"), kResumeButton));
 
-  RUN_OR_SKIP(home, "home", 12, Str("--click ", kSandbox, "@2.5,", kPause, "@8.5,", kHome, "@9.5 --press Escape@8"));
+  RUN_OR_SKIP(home, "home", 12.5,
+              Str("--click ", kSandbox, "@2.5,", kPause, "@8.5,", kCloseCard, "@9.2,", kHome, "@10 --press Escape@8"));
   EXPECT_EQ(Count(home.output, "Scene loaded: mainmenu"), 2) << home.output;
   EXPECT_TRUE(Warm(Picture("home"), kPlayButton));
 }

@@ -4,6 +4,7 @@
 #include "ScreensFixture.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIText.h"
 #include "game/locale/LanguageManager.h"
@@ -96,8 +97,10 @@ TEST_F(ScreensTest, APopUpAnswerRunsItsActionOnceAndForgetsBoth) {
   std::string given;
   popup->AskingPassword("", [&] { given = popup->Password; }, nullptr);
   PopUpPassword* box = popup->PopupPasswordObject->GetComponent<PopUpPassword>();
-  box->SetPassword("hunter2");
-  EXPECT_EQ(box->ServerNameText->text, "*******");
+  // Typed into the field, whose change reaches the box; the field shows it masked.
+  box->ServerNameText->SetText("hunter2");
+  EXPECT_EQ(box->Password, "hunter2");
+  EXPECT_EQ(box->ServerNameText->DisplayText(), "*******");
   box->OkBtn->Press();
   EXPECT_EQ(given, "hunter2");
   EXPECT_TRUE(popup->PopupPasswordObject->ActiveSelf()) << "the action decides whether the box closes";
@@ -105,7 +108,7 @@ TEST_F(ScreensTest, APopUpAnswerRunsItsActionOnceAndForgetsBoth) {
   popup->ShowPopupPassword();
   EXPECT_EQ(box->Password, "");
   EXPECT_EQ(popup->Password, "");
-  EXPECT_EQ(box->ServerNameText->text, "");
+  EXPECT_EQ(box->ServerNameText->Text(), "");
   EXPECT_EQ(CountLogs("hunter2"), 0);
 }
 

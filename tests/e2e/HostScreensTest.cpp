@@ -5,44 +5,23 @@
 // Renders through SDL's offscreen driver, or under Xvfb when that fails; skips only when neither
 // can make an OpenGL context.
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/ProgramRun.h"
+
 #include "engine/render/Image.h"
 
 namespace corvel::test {
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;
-};
-
 ProgramRun Corvel(const std::string& prefix, const std::string& args) {
-  ProgramRun run;
-  const std::string command = prefix + " " + CORVEL_CORVEL_EXE + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunProgram(prefix, CORVEL_CORVEL_EXE, args);
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 // Window points (pixels from the top left) of the host screens on a 1280 × 720 window: the
 // canvas keeps 576 units across the height, so a unit is 1.25 pixels from the centre.

@@ -6,16 +6,14 @@
 // Renders through SDL's offscreen driver (EGL, Mesa's software rasteriser), or under Xvfb when
 // that fails; skips only when neither can make an OpenGL context.
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/ProgramRun.h"
 #include <nlohmann/json.hpp>
 
 #include "engine/math/Color.h"
@@ -26,23 +24,8 @@ namespace {
 
 using nlohmann::json;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-// `prefix` goes before the program: environment settings, a wrapper.
 ProgramRun Corvel(const std::string& prefix, const std::string& args) {
-  ProgramRun run;
-  const std::string command = prefix + " " + CORVEL_CORVEL_EXE + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunProgram(prefix, CORVEL_CORVEL_EXE, args);
 }
 
 json Asset(const std::string& path) {

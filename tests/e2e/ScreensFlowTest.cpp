@@ -6,16 +6,14 @@
 // Renders through SDL's offscreen driver, or under Xvfb when that fails; skips only when neither
 // can make an OpenGL context.
 
-#include <sys/wait.h>
-
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/ProgramRun.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -24,29 +22,10 @@
 namespace corvel::test {
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;
-};
-
 ProgramRun Corvel(const std::string& prefix, const std::string& args) {
-  ProgramRun run;
-  const std::string command = prefix + " " + CORVEL_CORVEL_EXE + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunProgram(prefix, CORVEL_CORVEL_EXE, args);
 }
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // Window pixels (1280 × 720, the canvas at 1.25 pixels a unit) of what the steps press.
 constexpr const char* kSettings = "1100,645";

@@ -120,7 +120,8 @@ BrawnManager::Refill BrawnManager::RefillByTime() {
   const std::string& text = GetBrawnsTime();
   const std::optional<WallClock::LocalTime> stamp = WallClock::Parse(text);
   if (!stamp) {
-    if (!text.empty()) LogWarning(Str("The stored ", BrawnsTimeName, " is not a date and time; the refill clock starts again"));
+    if (!text.empty())
+      LogWarning(Str("The stored ", BrawnsTimeName, " is not a date and time; the refill clock starts again"));
     RestartClock();
     return {};
   }

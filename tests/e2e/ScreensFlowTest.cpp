@@ -1,8 +1,9 @@
 // The game's screens in a window, worked with the mouse (--click) as a player would: the title's
 // bar leads to the menu; the settings sliders move the volumes and a restarted program shows them
 // kept; the exit question answered no and yes; a match from the menu, paused, and left for the
-// menu again; brawns for a rewarded video from the "+" by the stamina counter. Each step is pictured in Chinese and in English (build/tests/screens/) and checked
-// at the pixels a player would look at.
+// menu again; brawns for a rewarded video from the "+" by the stamina counter. Each step is
+// pictured in Chinese and in English (build/tests/screens/) and checked at the pixels a player
+// would look at.
 // Renders through SDL's offscreen driver, or under Xvfb when that fails; skips only when neither
 // can make an OpenGL context.
 
@@ -210,7 +211,8 @@ TEST_P(ScreensFlowTest, TheStaminaPlusLeadsToAVideoForTwoBrawns) {
 
   RUN_OR_SKIP(video, "brawns-video", 5.5, Str("--click ", kBrawnPlus, "@3,", kFree, "@4 --screenshot-ui"));
 
-  RUN_OR_SKIP(paid, "brawns-paid", 9, Str("--click ", kBrawnPlus, "@3,", kFree, "@4 --screenshot-ui --log-level debug"));
+  RUN_OR_SKIP(paid, "brawns-paid", 9,
+              Str("--click ", kBrawnPlus, "@3,", kFree, "@4 --screenshot-ui --log-level debug"));
   EXPECT_EQ(Count(paid.output, "TestADShowVideo"), 1) << paid.output;
   EXPECT_EQ(Count(paid.output, "[Error]"), 0) << paid.output;
   EXPECT_FALSE(Warm(Picture("brawns-paid"), kFreeButton)) << "the screen closed after paying";

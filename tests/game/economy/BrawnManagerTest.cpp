@@ -189,6 +189,16 @@ TEST_F(BrawnManagerTest, WithoutABrawnAMatchDoesNotStartAndTheBrawnScreenOpens) 
   EXPECT_NE(ui().GetPanel<BrawnPanel>(), nullptr);
   EXPECT_NE(ui().GetPanel<MainPanel>(), nullptr) << "the menu stays";
   ui().HidePanel<BrawnPanel>();
+  RealSeconds(0.6f);
+  // One brawn, but this world cannot host a match: the menu stays and the brawn is not lost.
+  purse().AddBrawns(1);
+  menu->playModOneBtn->Press();
+  Frames(1);
+  EXPECT_EQ(ui().GetPanel<BrawnPanel>(), nullptr);
+  EXPECT_NE(ui().GetPanel<MainPanel>(), nullptr);
+  EXPECT_EQ(purse().Brawns(), 1);
+  EXPECT_EQ(menu->brawns->text, "1/10");
+  purse().SetBrawns(0);
   ui().HidePanel<MainPanel>();
   RealSeconds(0.6f);
 

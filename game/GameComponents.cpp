@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/characters/CharacterComponents.h"
 #include "game/core/CoreComponents.h"
+#include "game/economy/EconomyComponents.h"
 #include "game/items/ItemComponents.h"
 #include "game/locale/LocaleComponents.h"
 #include "game/match/MatchComponents.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   RegisterMatchComponents(registry);
   RegisterPersistenceComponents(registry);
   RegisterUiComponents(registry);
+  RegisterEconomyComponents(registry);
   RegisterLocaleComponents(registry);
   RegisterPlatformComponents(registry);
 }

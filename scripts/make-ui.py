@@ -456,6 +456,18 @@ def tips_panel():
                                          sprites=[sprite("icon_coin"), sprite("icon_brawn")]))
 
 
+def reward_panel(cls, title_zh, title_en, icon, amount, zh, en):
+    """A currency for a rewarded video: what it gives, a free button, and a close button."""
+    form = dialog("Form", title_zh, title_en, [
+        image("Icon", rect((0.5, 0.5), (0, 44), (96, 96)), icon, raycast=False),
+        plain_text("Amount", amount, rect((0.5, 0.5), (0, -26), (300, 44)), 34, colour=GOLD),
+        label("Hint", zh, en, rect((0.5, 0.5), (0, -66), (480, 30)), 20, colour=SOFT),
+        button("Free", "免费领取", "Watch for free", rect((0.5, 0), (0, 30), (280, 64), (0.5, 0)), size=26),
+        icon_button("No", "icon_close", rect((1, 1), (-10, -10), (52, 52), (1, 1)), icon_size=28),
+    ])
+    return panel(cls, form, refs(freeBtn="Form/Free", noBtn="Form/No"))
+
+
 def msg_panel():
     form = node("Form", rect((0.5, 0), (0, 120), (520, 64)), [{"type": "CanvasGroup"},
                                                              {"type": "UIImage", "sprite": sprite("message")}],
@@ -516,6 +528,10 @@ def write_templates():
         "LogoutPanel": confirm_panel("LogoutPanel", "退出登录", "Log out", "确定要退出登录吗？", "Log out of your account?"),
         "TipsPanel": tips_panel(),
         "MsgPanel": msg_panel(),
+        "GetCoinsPanel": reward_panel("GetCoinsPanel", "获取金币", "Get coins", "icon_coin", "+500",
+                                      "观看视频即可领取", "Watch a short video to collect them"),
+        "BrawnPanel": reward_panel("BrawnPanel", "获取体力", "Get brawns", "icon_brawn", "+2",
+                                   "观看视频即可领取", "Watch a short video to collect them"),
         "WinPanel": end_panel("WinPanel", "胜利", "Victory", "next", "下一局", "Next round"),
         "LostPanel": end_panel("LostPanel", "失败", "Defeated", "restart", "再来一局", "Play again"),
         "Popup": popup(),

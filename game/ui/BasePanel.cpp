@@ -12,6 +12,8 @@
 #include "game/locale/BKMusic.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/economy/BrawnManager.h"
+#include "game/economy/BrawnPanel.h"
 #include "game/match/GameNetwork.h"
 #include "game/platform/AdShow.h"
 #include "game/ui/ButtonAnime.h"
@@ -152,6 +154,12 @@ void BasePanel::OnClick(const Ref<Button>& button, std::function<void()> work, b
 
 void BasePanel::PlayClick() {
   if (BKMusic* music = BKMusic::Instance()) music->PlayerSound(kClickSound);
+}
+
+bool BasePanel::PayForMatch() {
+  if (BrawnManager::Instance().SpendBrawn()) return true;
+  UIManager::Instance().ShowPanel<BrawnPanel>();
+  return false;
 }
 
 void BasePanel::ReloadLevel() {

@@ -64,10 +64,13 @@ protected:
   static void PlayClick();
   // Shows or hides an optional widget's object.
   static void Show(Component* widget, bool shown);
-  // The end and pause screens' restart: time runs again, the level starts over (for every player
-  // of a hosted match) and the screen goes.
+  // The end and pause screens' restart, for one brawn: time runs again, the level starts over (for
+  // every player of a hosted match) and the screen goes. Without a brawn the brawn screen opens
+  // instead and nothing else changes (a paused match stays paused).
   template <class Screen>
   void RestartLevel();
+  // Takes the brawn a match costs; without one, opens the brawn screen and says no.
+  static bool PayForMatch();
   // Home from a match: the session ends (which brings back the menu scene), or the menu loads
   // straight away when there is none.
   static void LeaveMatch();
@@ -83,6 +86,7 @@ private:
 
 template <class Screen>
 void BasePanel::RestartLevel() {
+  if (!PayForMatch()) return;
   ReloadLevel();
   HideScreen(ComponentType::Of<Screen>().name);
 }

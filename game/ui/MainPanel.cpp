@@ -6,6 +6,9 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIText.h"
+#include "game/economy/BrawnManager.h"
+#include "game/economy/BrawnPanel.h"
+#include "game/economy/GetCoinsPanel.h"
 #include "game/platform/AdShow.h"
 #include "game/platform/ClientIde.h"
 #include "game/platform/ClientIdeSystem.h"
@@ -46,8 +49,11 @@ void MainPanel::Init() {
   ClientIdeSystem::Control(ClientIde::ChannelInfo, ClientIdeSystem::ChannelCallback([self](const ChannelObj& channel) {
                              if (self) self->ApplyChannel(channel);
                            }));
-  ChangeCoins(kStartCoins);
-  ChangeBrawn(kBrawnsMax, kBrawnsMax);
+  BrawnManager& purse = BrawnManager::Instance();
+  purse.FirstRun(firstValueName);
+  ChangeCoins(purse.Coins());
+  ChangeBrawn(purse.Brawns(), purse.BrawnsMax);
+  GetBrawn();
 
   UIManager& ui = UIManager::Instance();
   // The click sound comes first here: the match start that follows may take a moment.
@@ -58,9 +64,21 @@ void MainPanel::Init() {
   OnClick(settingBtn, [&ui] { ui.ShowPanel<SettingPanel>(); });
   OnClick(exitBtn, [&ui] { ui.ShowPanel<ExitPanel>(); });
   OnClick(logoutBtn, [&ui] { ui.ShowPanel<LogoutPanel>(); });
-  for (const Ref<Button>* economy : {&coinsBtn, &brawnBtn, &signBtn, &shopBtn, &turnBtn, &girdBtn})
+  OnClick(coinsBtn, [&ui] { ui.ShowPanel<GetCoinsPanel>(); });
+  OnClick(brawnBtn, [&ui] { ui.ShowPanel<BrawnPanel>(); });
+  for (const Ref<Button>* economy : {&signBtn, &shopBtn, &turnBtn, &girdBtn})
     OnClick(*economy, [this] { ComingSoon(); });
   OnClick(debugBtn, [this] { ComingSoon(); }, false);
+}
+
+void MainPanel::Update() { GetBrawn(); }
+
+void MainPanel::GetBrawn() {
+  BrawnManager& purse = BrawnManager::Instance();
+  const BrawnManager::Refill refill = purse.RefillByTime();
+  timeSpan = static_cast<float>(refill.elapsed);
+  if (brawnsTime) brawnsTime->text = ClockText(timeSpan);
+  if (refill.refilled) ChangeBrawn(purse.Brawns(), purse.BrawnsMax);
 }
 
 void MainPanel::ShowPanel() {
@@ -95,8 +113,13 @@ std::string MainPanel::ClockText(float seconds) {
 
 void MainPanel::Play(int level) {
   PlayClick();
-  // A match that cannot be hosted leaves the menu where it is, saying so.
+  if (!PayForMatch()) return;
+  BrawnManager& purse = BrawnManager::Instance();
+  ChangeBrawn(purse.Brawns(), purse.BrawnsMax);
+  // A match that cannot be hosted leaves the menu where it is, saying so, and costs nothing.
   if (!SinglePlayerMatch::Begin(world(), level)) {
+    purse.AddBrawns(1);
+    ChangeBrawn(purse.Brawns(), purse.BrawnsMax);
     Message(AdShow::AdFanYi("无法开始游戏", "The match could not start"));
     return;
   }

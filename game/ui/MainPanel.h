@@ -3,9 +3,10 @@
 // privacy and more-games buttons (shown as the store channel allows), and the currency counters
 // with their buttons.
 //
-// The currencies are not kept yet: the counters show a fresh player's purse and the currency
-// screens answer with a short "coming soon" message; the play buttons start a match without
-// spending.
+// The counters show the purse (BrawnManager); the menu runs the stamina's time refill every frame
+// and shows how long the current refill has run while brawns are below the ceiling. A play
+// button costs one brawn; without one it opens the brawn screen. The "+" by each counter opens
+// its video screen; the shop and reward-game buttons still answer "coming soon".
 
 #include <string>
 
@@ -23,9 +24,6 @@ public:
   // The levels the two play buttons start.
   static constexpr int kModeOneLevel = 0;
   static constexpr int kModeTwoLevel = 2;
-  // A fresh player's purse, until the currencies are kept.
-  static constexpr int kStartCoins = 0;
-  static constexpr int kBrawnsMax = 10;
   static constexpr float kMessageSeconds = 1.5f;
 
   Ref<UIText> coins, brawns, brawnsTime;
@@ -36,11 +34,14 @@ public:
 
   void Fields(FieldVisitor& v) override;
   void Init() override;
+  void Update() override;
   // Shown at once (no pop-in), telling the advert layer the menu is in front.
   void ShowPanel() override;
   // Gone at once, then the base drop-out (which completes on the inactive panel).
   void HidePanel(Callback callback) override;
 
+  // The stamina clock: the time refill, the elapsed time on the clock, the count when it changed.
+  void GetBrawn();
   void ChangeCoins(int count);
   void ChangeBrawn(int count, int max);
   // Minutes and seconds of `seconds`, each without leading zeros: 247 s reads 4:7.

@@ -1,8 +1,9 @@
 // The game's screens in a window, worked with the mouse (--click) as a player would: the title's
 // bar leads to the menu; the settings sliders move the volumes and a restarted program shows them
 // kept; the exit question answered no and yes; a match from the menu, paused, and left for the
-// menu again. Each step is pictured in Chinese and in English (build/tests/screens/) and checked
-// at the pixels a player would look at.
+// menu again; brawns for a rewarded video from the "+" by the stamina counter. Each step is
+// pictured in Chinese and in English (build/tests/screens/) and checked at the pixels a player
+// would look at.
 // Renders through SDL's offscreen driver, or under Xvfb when that fails; skips only when neither
 // can make an OpenGL context.
 
@@ -38,6 +39,9 @@ constexpr const char* kHome = "640,520";
 constexpr const char* kCloseCard = "960,190";
 constexpr const char* kNo = "777,440";
 constexpr const char* kYes = "502,440";
+// The "+" by the stamina counter, and the brawn screen's free button.
+constexpr const char* kBrawnPlus = "1222,57";
+constexpr const char* kFree = "640,520";
 // The music and sound sliders' row and their track, left to right.
 constexpr int kMusicRow = 295, kSoundRow = 400;
 constexpr float kTrackLeft = 527.5f, kTrackWidth = 375;
@@ -47,7 +51,7 @@ struct Spot {
   int x, y;
 };
 // (Left of their labels, which are white.)
-constexpr Spot kPlayButton{885, 335}, kYesButton{415, 440}, kResumeButton{485, 310};
+constexpr Spot kPlayButton{885, 335}, kYesButton{415, 440}, kResumeButton{485, 310}, kFreeButton{485, 535};
 
 bool Warm(const Image& image, Spot at) {
   const Color32 p = image.At(at.x, at.y);
@@ -176,6 +180,24 @@ TEST_P(ScreensFlowTest, AMatchFromTheMenuPausesAndGoesHome) {
               Str("--click ", kSandbox, "@2.5,", kPause, "@8.5,", kCloseCard, "@9.2,", kHome, "@10 --press Escape@8"));
   EXPECT_EQ(Count(home.output, "Scene loaded: mainmenu"), 2) << home.output;
   EXPECT_TRUE(Warm(Picture("home"), kPlayButton));
+}
+
+// A first run holds 10 brawns; the video for two more plays on the desktop host's card, which
+// completes after its countdown, and the counter shows 12/10.
+TEST_P(ScreensFlowTest, TheStaminaPlusLeadsToAVideoForTwoBrawns) {
+  RUN_OR_SKIP(offer, "brawns-offer", 4, Str("--click ", kBrawnPlus, "@3 --screenshot-ui"));
+  EXPECT_TRUE(Warm(Picture("brawns-offer"), kFreeButton)) << "the free button is up";
+
+  RUN_OR_SKIP(video, "brawns-video", 5.5, Str("--click ", kBrawnPlus, "@3,", kFree, "@4 --screenshot-ui"));
+
+  RUN_OR_SKIP(paid, "brawns-paid", 9,
+              Str("--click ", kBrawnPlus, "@3,", kFree, "@4 --screenshot-ui --log-level debug"));
+  EXPECT_EQ(Count(paid.output, "TestADShowVideo"), 1) << paid.output;
+  EXPECT_EQ(Count(paid.output, "[Error]"), 0) << paid.output;
+  EXPECT_FALSE(Warm(Picture("brawns-paid"), kFreeButton)) << "the screen closed after paying";
+  auto store = PreferenceStore::Open(dataDir + "/preferences.db");
+  EXPECT_EQ(store->GetInt("VoxaroBrawns", -1), 12);
+  EXPECT_EQ(store->GetInt("FirstVoxaroValue"), 1);
 }
 
 // A gesture that does not parse is refused by name before any window opens.

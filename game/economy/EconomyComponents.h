@@ -1,0 +1,9 @@
+#pragma once
+
+namespace corvel {
+
+class ComponentRegistry;
+
+void RegisterEconomyComponents(ComponentRegistry& registry);
+
+}  // namespace corvel

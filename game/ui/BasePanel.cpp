@@ -162,6 +162,8 @@ bool BasePanel::PayForMatch() {
   return false;
 }
 
+void BasePanel::ResumeTime() { CurrentWorld().Time().SetTimeScale(1); }
+
 void BasePanel::ReloadLevel() {
   World& world = CurrentWorld();
   world.Time().SetTimeScale(1);

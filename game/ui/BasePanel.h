@@ -75,6 +75,7 @@ protected:
   // straight away when there is none.
   static void LeaveMatch();
   static void ReloadLevel();
+  static void ResumeTime();
   static void HideScreen(const std::string& key);
 
 private:
@@ -86,6 +87,8 @@ private:
 
 template <class Screen>
 void BasePanel::RestartLevel() {
+  // Time runs again first, whether or not the match can be paid for.
+  ResumeTime();
   if (!PayForMatch()) return;
   ReloadLevel();
   HideScreen(ComponentType::Of<Screen>().name);

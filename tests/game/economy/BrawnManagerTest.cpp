@@ -208,7 +208,7 @@ TEST_F(BrawnManagerTest, WithoutABrawnAMatchDoesNotStartAndTheBrawnScreenOpens) 
   Frames(1);
   EXPECT_NE(ui().GetPanel<BrawnPanel>(), nullptr);
   EXPECT_NE(ui().GetPanel<PausePanel>(), nullptr);
-  EXPECT_FLOAT_EQ(world.Time().TimeScale(), 0.0f) << "still paused behind the brawn screen";
+  EXPECT_FLOAT_EQ(world.Time().TimeScale(), 1.0f) << "a restart sets time going first, paid for or not";
   EXPECT_EQ(loads, 0);
   EXPECT_EQ(purse().Brawns(), 0);
 

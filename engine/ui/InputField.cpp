@@ -150,7 +150,8 @@ void InputField::EndEdit() {
   anchor_ = caret_;
   world().Service<TextInput>().active = false;
   Refresh();
-  onEndEdit.Raise(text_);
+  // A world going away ends the edit but tells nobody: its listeners may be gone already.
+  if (!world().IsQuitting()) onEndEdit.Raise(text_);
 }
 
 InputCaret* InputField::Caret() {

@@ -25,7 +25,9 @@ TEST(ScriptedSessionTest, AHostileFourthClientLeavesTheHonestPlayersUntouched) {
 }
 
 TEST(ScriptedSessionTest, APrivateInternetRoomIsListedRefusesAWrongPasswordAndPlaysWithTheRightOne) {
-  EXPECT_EQ(RunScript("online-session.sh", std::string(CORVEL_CORVEL_EXE) + " " + CORVEL_MATCHMAKER_PATH + " 8"), 0);
+  // The host's 12 s cover the listing and the refused join that come before the player's; under
+  // the sanitizers on a busy machine 8 s left the player too little.
+  EXPECT_EQ(RunScript("online-session.sh", std::string(CORVEL_CORVEL_EXE) + " " + CORVEL_MATCHMAKER_PATH + " 12"), 0);
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ void BM_BotsServerFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_BotsServerFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+// A fixed number of frames: the crowd closes in on the player as the run goes on, so runs of
+// different lengths would measure different crowds.
+BENCHMARK(BM_BotsServerFrame)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(300)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 // A player's own machine with N remote characters: one joined client's frame (the server's is
 // stepped outside the timing). The client simulates no bots; it applies their movement, plays
@@ -68,6 +70,6 @@ void BM_BotsClientFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_BotsClientFrame)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_BotsClientFrame)->Arg(10)->Arg(50)->Arg(100)->Iterations(300)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 }  // namespace

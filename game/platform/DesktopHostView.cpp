@@ -119,8 +119,10 @@ void DesktopHostView::Build() {
     UIImage* bar = HostUi::MakeImage(track->gameObject(), "Bar", kCentre, {0, 0}, {440, 14}, "", kGold);
     bar->type = ImageType::Filled;
     bar->raycastTarget = false;
+    videoBar = bar;
     videoSkip = HostUi::MakeButton(c, "Skip", kCentre, {0, -106}, {240, 60}, HostUi::kGreyButton,
                                    Say("跳过（无奖励）", "Skip (no reward)"), 22);
+    videoSkipLabel = HostUi::LabelOf(*videoSkip);
     videoSkip->onClick.Subscribe([] {
       if (DesktopHost* host = DesktopHost::Current()) host->CloseVideo();
     });
@@ -134,6 +136,8 @@ void DesktopHostView::Build() {
     quitText = HostUi::MakeText(c, "Question", kCentre, {0, 50}, {500, 120}, "", 30, TextAnchor::MiddleCenter);
     quitYes = HostUi::MakeButton(c, "Yes", kCentre, {-120, -90}, {200, 60}, HostUi::kOrangeButton, Say("退出", "Quit"));
     quitNo = HostUi::MakeButton(c, "No", kCentre, {120, -90}, {200, 60}, HostUi::kGreenButton, Say("取消", "Cancel"));
+    quitYesLabel = HostUi::LabelOf(*quitYes);
+    quitNoLabel = HostUi::LabelOf(*quitNo);
     quitYes->onClick.Subscribe([] {
       if (DesktopHost* host = DesktopHost::Current()) host->ConfirmQuit();
     });
@@ -194,17 +198,15 @@ void DesktopHostView::Sync(DesktopHost& host) {
                                       ? Str(seconds, " 秒后获得奖励")
                                       : Str("Reward in ", seconds, " s"));
     const float total = host.GetSettings().videoSeconds;
-    if (Transform* bar = videoCard->transform().Find("Track/Bar"))
-      bar->gameObject().GetComponent<UIImage>()->fillAmount =
-          total > 0 ? std::clamp(video.secondsLeft / total, 0.0f, 1.0f) : 0;
-    SetText(HostUi::LabelOf(*videoSkip), Say("跳过（无奖励）", "Skip (no reward)"));
+    if (UIImage* bar = videoBar.Get()) bar->fillAmount = total > 0 ? std::clamp(video.secondsLeft / total, 0.0f, 1.0f) : 0;
+    SetText(videoSkipLabel.Get(), Say("跳过（无奖励）", "Skip (no reward)"));
   }
 
   SetActive(quitCard, quit);
   if (quit) {
     SetText(quitText.Get(), Say("确定要退出游戏吗？", "Quit the game?"));
-    SetText(HostUi::LabelOf(*quitYes), Say("退出", "Quit"));
-    SetText(HostUi::LabelOf(*quitNo), Say("取消", "Cancel"));
+    SetText(quitYesLabel.Get(), Say("退出", "Quit"));
+    SetText(quitNoLabel.Get(), Say("取消", "Cancel"));
   }
 
   const auto& toasts = host.Toasts();

@@ -41,8 +41,10 @@ public:
   Ref<GameObject> blocker, videoCard, houseCard, housePage, quitCard;
   Ref<UIText> videoTitle, videoCountdown, houseTitle, houseText, housePageText, quitText;
   Ref<ScrollRect> housePageScroll;
-  Ref<UIImage> houseImage;
+  Ref<UIImage> houseImage, videoBar;
   Ref<Button> videoSkip, houseClose, quitYes, quitNo;
+  // The buttons' labels, kept so the per-frame refresh looks nothing up.
+  Ref<UIText> videoSkipLabel, quitYesLabel, quitNoLabel;
   std::array<Ref<UIText>, kToastSlots> toastTexts;
   std::array<Ref<CanvasGroup>, kToastSlots> toastGroups;
 

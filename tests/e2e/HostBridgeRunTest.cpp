@@ -2,11 +2,8 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,24 +12,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string output;
-};
+using corvel::test::ProgramRun;
 
-ProgramRun Corvel(const std::string& args) {
-  ProgramRun run;
-  FILE* pipe = popen((std::string(CORVEL_CORVEL_EXE) + " " + args + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ProgramRun Corvel(const std::string& args) { return corvel::test::RunProgram("", CORVEL_CORVEL_EXE, args); }
 
 class HostBridgeRunTest : public ::testing::Test {
 protected:

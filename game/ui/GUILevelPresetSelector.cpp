@@ -28,10 +28,6 @@ void GUILevelPresetSelector::Fields(FieldVisitor& v) {
   v("videoButton", videoButton);
 }
 
-bool GUILevelPresetSelector::IsBattleRoyale(const LevelPreset& level) {
-  return level.LevelName == "Battle Royale" || level.LevelNamech == "大逃杀";
-}
-
 bool GUILevelPresetSelector::IsSandbox(const LevelPreset& level) {
   return level.LevelName == "Sandbox" || level.LevelNamech == "训练场";
 }
@@ -88,9 +84,10 @@ void GUILevelPresetSelector::AdIconselect() {
   if (!Ad || !Level) return;
   const PreferenceStore* store = world().Preferences();
   const auto flag = [store](const char* key) { return store && store->GetInt(key, 0) == 1; };
-  if (IsBattleRoyale(*Level) || (IsSandbox(*Level) && flag(kSandboxKey)) ||
-      (IsTeamDeathmatch(*Level) && flag(kTeamDeathmatchKey)))
-    Ad->SetActive(false);
+  // Only the sandbox and team levels have an unlock to watch for; every other level (the battle
+  // royale among them) is free, or a video would "unlock" it and leave it locked.
+  const bool locked = (IsSandbox(*Level) && !flag(kSandboxKey)) || (IsTeamDeathmatch(*Level) && !flag(kTeamDeathmatchKey));
+  if (!locked) Ad->SetActive(false);
 }
 
 }  // namespace corvel

@@ -1,6 +1,7 @@
 #pragma once
 // One entry of the menu's level list: the level's picture, name and text in the language, and
-// the advert marker over a level that is unlocked by watching a video. Choosing it makes it the
+// the advert marker over a level that is unlocked by watching a video (the sandbox and the team
+// levels; the others are free). Choosing it makes it the
 // level the menu starts and goes back to the page before the list.
 
 #include <string_view>
@@ -38,7 +39,6 @@ public:
   void VideoLevel();
   void AdIconselect();
 
-  static bool IsBattleRoyale(const LevelPreset& level);
   static bool IsSandbox(const LevelPreset& level);
   static bool IsTeamDeathmatch(const LevelPreset& level);
 

@@ -133,6 +133,7 @@ GameObject* EnemySpawner::Spawn() {
     bot->ObjectiveTarget = Pick(Objectives, rand);
   spawnList.emplace_back(spawned);
   ++indexSpawn;
+  LogDebug(Str("Spawned ", spawned->Name(), " at ", point));
   return spawned;
 }
 

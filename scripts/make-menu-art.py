@@ -240,19 +240,18 @@ def battle_royale(w=320, h=180):
         cv.fill(rrect(232 - 16 + i * 2, y, 232 + 16 - i * 2, y + 1.4, 0.7), (255, 206, 140), 0.6 - i * 0.08)
     # The far ridge and the town on it.
     far = hills(horizon - 4, ((5, 0.021, 0.3), (2.5, 0.07, 1.1)))
-    cv.fill(below(far, 0, 200, h) & rrect(0, 0, 200, h), (88, 66, 96))
-    for i, (x, bw, bh) in enumerate(((96, 7, 10), (104, 5, 15), (110, 8, 8), (119, 6, 12), (126, 9, 7),
-                                      (136, 5, 18), (142, 7, 9), (150, 6, 11))):
+    cv.fill(below(lambda x: far(x) + max(0, x - 165) * 0.45, 0, 230, h), (88, 66, 96))
+    for i, (x, bw, bh) in enumerate(((94, 8, 12), (103, 6, 18), (110, 9, 10), (120, 7, 15), (128, 10, 9),
+                                      (139, 6, 22), (146, 8, 11), (155, 7, 13))):
         base = far(x + bw / 2) + 2
         cv.fill(rrect(x, base - bh, x + bw, base), (70, 52, 82))
         if i % 2 == 0:
             cv.fill(rrect(x + 2, base - bh + 3, x + 3.4, base - bh + 4.4), (255, 198, 120), 0.9)
     # Rolling hills, nearer is darker and cooler; the coast line bends to the sea.
     mid = hills(130, ((7, 0.018, 2.0), (3, 0.05, 0.4)))
-    cv.fill(below(lambda x: mid(x) + max(0, x - 190) * 0.5, 0, w, h), lambda x, y: mix((82, 70, 86), (58, 56, 78),
-                                                                                       (y - 120) / 60))
-    cv.fill(below(lambda x: mid(x) + max(0, x - 190) * 0.5 - 1, 150, w, h)
-            - below(lambda x: mid(x) + max(0, x - 190) * 0.5 + 2.5, 150, w, h), (214, 156, 120), 0.8)
+    coast = lambda x: mid(x) + max(0, x - 190) ** 1.3 * 0.3  # noqa: E731
+    cv.fill(below(lambda x: coast(x) - 3.5 * min(1, max(0, x - 182) / 30), 182, w, h), (222, 164, 118), 0.75)
+    cv.fill(below(coast, 0, w, h), lambda x, y: mix((82, 70, 86), (58, 56, 78), (y - 120) / 60))
     near = hills(152, ((9, 0.014, 4.0), (4, 0.041, 1.0)))
     cv.fill(below(lambda x: near(x) + max(0, x - 230) * 0.7, 0, w, h), lambda x, y: mix((52, 54, 72), (30, 34, 48),
                                                                                         (y - 140) / 40))
@@ -290,16 +289,17 @@ def vignette(cv, strength=0.28):
 def team_deathmatch(w=320, h=180):
     cv = Canvas(w, h)
     cv.fill(rrect(0, 0, w, h), vertical((28, 34, 50), (16, 19, 28), 0, h))
-    iso = Iso(160, 38, 9.0)
+    iso = Iso(160, 22, 11.0)
     n = 12
+    blue, red = (74, 140, 230), ACCENT
+    cv.glow(*iso(1.5, 1.5, 1), 110, blue, 0.4)
+    cv.glow(*iso(n - 1.5, n - 1.5, 1), 110, shade(red, -0.2), 0.35)
     # The arena floor with its low rim wall.
     iso.block(cv, -0.6, -0.6, -0.6, n + 0.6, n + 0.6, 0, (62, 72, 92))
     iso.quad(cv, [(0, 0, 0), (n, 0, 0), (n, n, 0), (0, n, 0)], (78, 88, 110))
     for i in range(1, n):
         iso.quad(cv, [(i - 0.03, 0, 0), (i + 0.03, 0, 0), (i + 0.03, n, 0), (i - 0.03, n, 0)], (92, 102, 126))
         iso.quad(cv, [(0, i - 0.03, 0), (n, i - 0.03, 0), (n, i + 0.03, 0), (0, i + 0.03, 0)], (92, 102, 126))
-    # The centre ring, neutral ground.
-    blue, red = (74, 140, 230), ACCENT
     # Bases: a pad, a bunker and a flag for each side, facing each other across the diagonal.
     iso.quad(cv, [(0, 0, 0), (4, 0, 0), (4, 4, 0), (0, 4, 0)], shade(blue, -0.45))
     iso.quad(cv, [(n - 4, n - 4, 0), (n, n - 4, 0), (n, n, 0), (n - 4, n, 0)], shade(red, -0.4))
@@ -356,14 +356,14 @@ def sandbox(w=320, h=180):
         cv.fill(disc(x - 4 * s, base - 33 * s, 11 * s), (78, 128, 78))
     # The campfire: stones, crossed logs, flame, and its glow on the grass.
     fx, fy = 130, 160
-    cv.glow(fx, fy - 6, 42, (255, 170, 80), 0.5)
+    cv.glow(fx, fy - 8, 56, (255, 170, 80), 0.55)
     for i in range(7):
         a = math.pi * (0.05 + i / 6 * 0.9)
-        cv.fill(ellipse(fx - math.cos(a) * 14, fy + 2 - math.sin(a) * 3, 4, 2.6), (120, 118, 120))
-    cv.fill(capsule(fx - 12, fy + 3, fx + 10, fy - 3, 2.2), (110, 72, 48))
-    cv.fill(capsule(fx + 12, fy + 3, fx - 10, fy - 3, 2.2), (96, 62, 42))
-    cv.fill(flame(fx, fy - 2, 7, 18), ACCENT)
-    cv.fill(flame(fx, fy - 1, 4, 10), (255, 226, 130))
+        cv.fill(ellipse(fx - math.cos(a) * 18, fy + 3 - math.sin(a) * 4, 5, 3.2), (120, 118, 120))
+    cv.fill(capsule(fx - 15, fy + 4, fx + 13, fy - 3, 2.8), (110, 72, 48))
+    cv.fill(capsule(fx + 15, fy + 4, fx - 13, fy - 3, 2.8), (96, 62, 42))
+    cv.fill(flame(fx, fy - 2, 9, 26), ACCENT)
+    cv.fill(flame(fx + 1, fy - 1, 5, 15), (255, 226, 130))
     vignette(cv)
     return cv
 
@@ -376,7 +376,7 @@ def flame(x, base, r, height):
 def test_level(w=320, h=180):
     cv = Canvas(w, h)
     cv.fill(rrect(0, 0, w, h), vertical((52, 58, 70), (30, 34, 42), 0, h))
-    iso = Iso(150, 30, 8.5)
+    iso = Iso(150, 40, 9.2)
     n = 14
     iso.block(cv, 0, 0, -0.5, n, n, 0, (150, 154, 162))
     for i in range(0, n + 1):
@@ -385,11 +385,11 @@ def test_level(w=320, h=180):
         iso.quad(cv, [(0, i - t, 0), (n, i - t, 0), (n, i + t, 0), (0, i + t, 0)], (118, 122, 132))
     # A tall wall at the back with a ladder up it.
     wall = (210, 212, 218)
-    iso.block(cv, 1, 1, 0, 3, 7, 5, wall)
+    iso.block(cv, 1, 1, 0, 3, 7, 4, wall)
     lx = 3.02
     for yy in (3.2, 4.8):
-        iso.quad(cv, [(lx, yy - 0.1, 0), (lx, yy + 0.1, 0), (lx, yy + 0.1, 5.4), (lx, yy - 0.1, 5.4)], ACCENT_DARK)
-    for k in range(1, 11):
+        iso.quad(cv, [(lx, yy - 0.1, 0), (lx, yy + 0.1, 0), (lx, yy + 0.1, 4.4), (lx, yy - 0.1, 4.4)], ACCENT_DARK)
+    for k in range(1, 9):
         z = k * 0.5
         iso.quad(cv, [(lx, 3.2, z - 0.07), (lx, 4.8, z - 0.07), (lx, 4.8, z + 0.07), (lx, 3.2, z + 0.07)], ACCENT)
     # Steps climbing towards the viewer's right.
@@ -408,14 +408,12 @@ def test_level(w=320, h=180):
 
 # ---- character portraits -------------------------------------------------------------------
 
-def portrait(colour, gear, w=160, h=200):
+def portrait(colour, card_colour, gear, w=160, h=200):
     """A head-and-shoulders figure on a rounded card; gear(cv, head) adds what tells them apart."""
     cv = Canvas(w, h)
     card = rrect(0, 0, w, h, 18)
-    back_top, back_bottom = shade(colour, -0.55), shade(colour, -0.8)
-    cv.fill(card, vertical(back_top, back_bottom, 0, h))
-    cv.glow(w * 0.3, h * 0.28, 110, shade(colour, -0.1), 0.45)
-    # A faint floor line of light under the figure.
+    cv.fill(card, vertical(shade(card_colour, -0.55), shade(card_colour, -0.8), 0, h))
+    cv.glow(w * 0.3, h * 0.28, 110, shade(card_colour, -0.1), 0.45)
     cx, head_y, head_r = w / 2, 86, 27
     body = colour
     shoulders = (rrect(cx - 62, 150, cx + 62, h + 30, 34)
@@ -441,8 +439,8 @@ def ranger_gear(cv, cx, hy, r, body):
                   (cx + r * 0.6, hy - r * 1.45), (cx + r * 0.72, hy - r * 0.55)])
     cv.fill(crown, lit(hat, (cx - r, hy - 1.5 * r, cx + r, hy - 0.5 * r)))
     cv.fill(rrect(cx - r * 0.72, hy - r * 0.82, cx + r * 0.72, hy - r * 0.62), (60, 44, 30))
-    # A scarf knotted at the throat.
-    cv.fill(ellipse(cx, 142, 24, 8), shade(body, 0.25))
+    # A neckerchief knotted at the throat.
+    cv.fill(poly([(cx - 20, 138), (cx + 20, 138), (cx, 164)]), lit((184, 84, 52), (cx - 20, 138, cx + 20, 164)))
 
 
 def medic_gear(cv, cx, hy, r, body):
@@ -481,7 +479,6 @@ def hunter_gear(cv, cx, hy, r, body):
     cv.fill(outer - opening, lit(hood_c, (cx - 1.5 * r, hy - 1.5 * r, cx + 1.5 * r, hy + 2 * r)))
     # The face sits in the hood's shadow.
     cv.fill(opening & ellipse(cx, hy - r * 0.45, r * 0.95, r * 0.7), (20, 18, 16), 0.55)
-    cv.fill(capsule(cx - r * 0.55, hy - r * 0.78, cx + r * 0.55, hy - r * 0.78, 2.2), shade(hood_c, -0.35))
 
 
 def scout_gear(cv, cx, hy, r, body):
@@ -492,19 +489,21 @@ def scout_gear(cv, cx, hy, r, body):
     cv.fill(capsule(cx + r * 0.8, y, cx + r * 1.55, y - 6, 2.6), band)
     cv.fill(capsule(cx + r * 0.8, y + 1, cx + r * 1.45, y + 10, 2.4), shade(band, -0.2))
     # Goggles pushed up onto the forehead, over the band.
-    cv.fill(capsule(cx - r * 0.3, y - 5, cx + r * 0.3, y - 5, 7.5), (40, 44, 56))
+    gy = y - 6
+    cv.fill(capsule(cx - r * 0.36, gy, cx + r * 0.36, gy, 9.5), (40, 44, 56))
     for side in (-1, 1):
-        gx = cx + side * r * 0.33
-        cv.fill(disc(gx, y - 5, 6.2), lambda x, yy: mix((150, 230, 250), (40, 120, 170), (yy - (y - 11)) / 12))
-        cv.fill(disc(gx - 2, y - 7.5, 1.6), (255, 255, 255), 0.8)
+        gx = cx + side * r * 0.38
+        cv.fill(disc(gx, gy, 7.8), lambda x, yy: mix((160, 236, 252), (40, 120, 170), (yy - (gy - 8)) / 16))
+        cv.fill(disc(gx - 2.6, gy - 3, 2), (255, 255, 255), 0.85)
 
 
+# Body colour, card colour, what they wear.
 PORTRAITS = {
-    "ranger": ((92, 132, 80), ranger_gear),
-    "medic": ((232, 232, 236), medic_gear),
-    "engineer": ((70, 110, 170), engineer_gear),
-    "hunter": ((128, 100, 70), hunter_gear),
-    "scout": ((64, 158, 150), scout_gear),
+    "ranger": ((92, 132, 80), (92, 132, 80), ranger_gear),
+    "medic": ((232, 232, 236), (200, 70, 70), medic_gear),
+    "engineer": ((70, 110, 170), (70, 110, 170), engineer_gear),
+    "hunter": ((128, 100, 70), (128, 100, 70), hunter_gear),
+    "scout": ((64, 158, 150), (64, 158, 150), scout_gear),
 }
 
 
@@ -531,8 +530,8 @@ def main():
             (os.path.join(LEVELS, "teamdeathmatch.png"), team_deathmatch),
             (os.path.join(LEVELS, "sandbox.png"), sandbox),
             (os.path.join(LEVELS, "testlevel.png"), test_level)]
-    for name, (colour, gear) in PORTRAITS.items():
-        jobs.append((os.path.join(CHARACTERS, name + ".png"), lambda c=colour, g=gear: portrait(c, g)))
+    for name, (colour, card, gear) in PORTRAITS.items():
+        jobs.append((os.path.join(CHARACTERS, name + ".png"), lambda c=colour, k=card, g=gear: portrait(c, k, g)))
     jobs.append((os.path.join(TEXTURES, "ad_lock.png"), ad_lock))
     for path, draw in jobs:
         cv = draw()

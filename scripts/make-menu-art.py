@@ -148,14 +148,12 @@ class Canvas:
         p[3] = out
 
     def glow(self, cx, cy, r, rgb, strength):
-        """An additive-looking soft light: a radial falloff blended over what is there."""
-        def paint(x, y):
-            return rgb
+        """A soft light: a radial falloff of rgb blended over what is there."""
         for y in range(max(0, int(cy - r)), min(self.h, int(cy + r) + 1)):
             for x in range(max(0, int(cx - r)), min(self.w, int(cx + r) + 1)):
                 d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) / r
                 if d < 1:
-                    self.blend(y * self.w + x, paint(x, y), strength * (1 - d) ** 2)
+                    self.blend(y * self.w + x, rgb, strength * (1 - d) ** 2)
 
     def mask(self, shape):
         """Keeps only what lies inside shape (the rounded card's corners)."""
@@ -345,7 +343,8 @@ def sandbox(w=320, h=180):
     cv.fill(rrect(hx, hy, hx + 58, hy + 28), lit((150, 104, 70), (hx, hy, hx + 58, hy + 28)))
     for i in range(1, 5):
         cv.fill(rrect(hx, hy + i * 5.6 - 0.5, hx + 58, hy + i * 5.6 + 0.5), (118, 80, 54))
-    cv.fill(poly([(hx - 7, hy + 1), (hx + 29, hy - 22), (hx + 65, hy + 1)]), lit((176, 80, 52), (hx, hy - 22, hx + 58, hy)))
+    roof = (hx, hy - 22, hx + 58, hy)
+    cv.fill(poly([(hx - 7, hy + 1), (hx + 29, hy - 22), (hx + 65, hy + 1)]), lit((176, 80, 52), roof))
     cv.fill(rrect(hx + 23, hy + 10, hx + 35, hy + 28, 1.5), (74, 50, 36))
     cv.fill(rrect(hx + 42, hy + 8, hx + 52, hy + 16, 1), (255, 214, 140))
     # Trees: trunk and a two-tone canopy, lit on the left.
@@ -370,7 +369,8 @@ def sandbox(w=320, h=180):
 
 def flame(x, base, r, height):
     """A drop: a round bottom drawn up to a point."""
-    return disc(x, base - r, r) | poly([(x - r * 0.98, base - r * 1.2), (x, base - height), (x + r * 0.98, base - r * 1.2)])
+    tip = poly([(x - r * 0.98, base - r * 1.2), (x, base - height), (x + r * 0.98, base - r * 1.2)])
+    return disc(x, base - r, r) | tip
 
 
 def test_level(w=320, h=180):
@@ -416,8 +416,10 @@ def portrait(colour, card_colour, gear, w=160, h=200):
     cv.glow(w * 0.3, h * 0.28, 110, shade(card_colour, -0.1), 0.45)
     cx, head_y, head_r = w / 2, 86, 27
     body = colour
-    shoulders = (rrect(cx - 62, 150, cx + 62, h + 30, 34)
-                 | poly([(cx - 22, 120), (cx + 22, 120), (cx + 44, 156), (cx - 44, 156)]))
+    def shoulders_at(x, dy=0.0):
+        return (rrect(x - 62, 150 + dy, x + 62, h + 30 + dy, 34)
+                | poly([(x - 22, 120 + dy), (x + 22, 120 + dy), (x + 44, 156 + dy), (x - 44, 156 + dy)]))
+    shoulders = shoulders_at(cx)
     cv.fill(shoulders, lit(body, (cx - 62, 130, cx + 62, h)))
     cv.fill(rrect(cx - 11, head_y + 12, cx + 11, 136, 6), (150, 112, 92))
     cv.fill(poly([(cx - 16, 142), (cx, 162), (cx + 16, 142), (cx + 8, 136), (cx - 8, 136)]), shade(body, -0.35))
@@ -425,6 +427,9 @@ def portrait(colour, card_colour, gear, w=160, h=200):
     cv.fill(head, lit((214, 170, 138), (cx - head_r, head_y - head_r, cx + head_r, head_y + head_r), 0.16))
     # The far cheek in shadow, the same light as everything else.
     cv.fill(head & disc(cx + head_r * 1.2, head_y + 6, head_r * 1.05), (150, 112, 92), 0.55)
+    # A rim of light on the lit side of the head and shoulders.
+    cv.fill(head - ellipse(cx + 2.2, head_y + 1.6, head_r * 0.86, head_r), (255, 236, 214), 0.45)
+    cv.fill(shoulders - (shoulders_at(cx + 2.5, 2.5)), shade(body, 0.5), 0.5)
     gear(cv, cx, head_y, head_r, body)
     # Rim: a thin light edge on the card.
     cv.fill(card - rrect(1.5, 1.5, w - 1.5, h - 1.5, 16.5), (255, 255, 255), 0.18)

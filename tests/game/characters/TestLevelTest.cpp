@@ -186,7 +186,7 @@ TEST_F(TestLevelTest, LevelAndSurvivorLoadCleanlyWithEveryPart) {
   GameObject* managers = Host().LoadTemplate("templates/Managers.json");
   ASSERT_NE(managers, nullptr);
   const auto& presets = managers->GetComponent<CharacterManager>()->CharacterPresets;
-  ASSERT_EQ(presets.size(), 4u);
+  ASSERT_EQ(presets.size(), 5u);
   for (const CharacterPreset& p : presets) EXPECT_EQ(p.CharacterPrefab.Get(), Host().LoadTemplate(kSurvivor)) << p.Name;
   EXPECT_EQ(Warnings(), 0);
 }

@@ -36,7 +36,7 @@ def page(name, children, backdrop=True, extra=()):
 
 
 def title(zh, en):
-    return label("Title", zh, en, rect((0, 1), (48, -30), (600, 48), (0, 1)), 36, "UpperLeft")
+    return label("Heading", zh, en, rect((0, 1), (48, -30), (600, 48), (0, 1)), 36, "UpperLeft")
 
 
 def back(command=PREVIOUS):
@@ -118,7 +118,7 @@ def character_badge():
 
 def home_page():
     side = image("Side", rect((0, 0.5), (24, 0), (420, 536), (0, 0.5)), "menu_side", children=[
-        label("Title", "我的角色", "Your characters", rect((0.5, 1), (0, -34), (380, 40)), 30),
+        label("Heading", "我的角色", "Your characters", rect((0.5, 1), (0, -34), (380, 40)), 30),
         node("List", rect((0.5, 1), (0, -62), (400, 330), (0.5, 1)), [
             {"type": "UIImage", "color": [0, 0, 0, 0.12]}, {"type": "RectMask"},
             {"type": "ScrollRect", "content": {"ref": "Home/Side/List/Content"}, "viewport": {"ref": "Home/Side/List"},

@@ -116,6 +116,8 @@ def main_panel():
         button("PlayModOne", "大逃杀", "Battle Royale", rect((1, 0.5), (-56, 20), (280, 72), (1, 0.5)), size=30),
         button("PlayModTwo", "训练场", "Sandbox", rect((1, 0.5), (-56, -68), (280, 72), (1, 0.5)), "button_secondary",
                size=28),
+        button("MoreWays", "角色与联机", "Characters & online", rect((1, 0.5), (-56, -148), (280, 64), (1, 0.5)),
+               "button_secondary", size=24),
         button("Sign", "签到", "Daily reward", rect((0, 0.5), (48, 24), (180, 52), (0, 0.5)), "button_small", 22),
         button("Shop", "商店", "Shop", rect((0, 0.5), (48, -40), (180, 52), (0, 0.5)), "button_small", 22),
         button("Turn", "转盘", "Lucky wheel", rect((0, 0.5), (48, -104), (180, 52), (0, 0.5)), "button_small", 22),
@@ -135,9 +137,10 @@ def main_panel():
                   playModOneBtn="Form/PlayModOne", playModTwoBtn="Form/PlayModTwo", privacyBtn="Form/Privacy",
                   moveBtn="Form/More", settingBtn="Form/Setting", exitBtn="Form/Exit", logoutBtn="Form/Logout",
                   coinsBtn="Form/Coins/CoinsBtn", brawnBtn="Form/Brawns/BrawnBtn", signBtn="Form/Sign",
-                  shopBtn="Form/Shop", turnBtn="Form/Turn", girdBtn="Form/Gird", debugBtn="Form/Debug")
+                  shopBtn="Form/Shop", turnBtn="Form/Turn", girdBtn="Form/Gird", debugBtn="Form/Debug",
+                  moreWaysBtn="Form/MoreWays")
     return panel("MainPanel", form, fields, dim=False, root_image={"type": "UIImage", "sprite": sprite("backdrop")},
-                 buttons=["Form/PlayModOne", "Form/PlayModTwo"], anime=True, fade=0.8)
+                 buttons=["Form/PlayModOne", "Form/PlayModTwo", "Form/MoreWays"], anime=True, fade=0.8)
 
 
 def game_panel():

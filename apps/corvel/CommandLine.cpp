@@ -76,6 +76,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                               "Drag with the left mouse button from X,Y to X2,Y2 starting at these times: "
                               "X,Y>X2,Y2@SECONDS[,...]")
                    ->excludes(headless);
+  std::vector<std::string> typed;
+  auto* type = app.add_option("--type", typed,
+                              "Type text into the focused field at a time, as a keyboard would: TEXT@SECONDS "
+                              "(click the field first); repeatable")
+                   ->excludes(headless);
   std::vector<std::string> hostCommands;
   auto* hostCommand = app.add_option("--host-command", hostCommands,
                                      "Send a host command at a time, as a screen would: NAME[=PARAMETER]@SECONDS "
@@ -167,6 +172,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                                  "expected X,Y@SECONDS[,X,Y@SECONDS...] (640,360@2.5), got '" + clicks + "'");
     if (drag->count() > 0 && !ParsePointerGestures(drags, true, out.pointer))
       throw CLI::ValidationError("--drag", "expected X,Y>X2,Y2@SECONDS[,...] (500,300>700,300@3), got '" + drags + "'");
+    if (type->count() > 0)
+      for (const std::string& text : typed) {
+        PointerGesture g;
+        if (!ParseTypedText(text, g))
+          throw CLI::ValidationError("--type", "expected TEXT@SECONDS (Ranger@4.5), got '" + text + "'");
+        out.pointer.push_back(std::move(g));
+      }
     if (hostCommand->count() > 0)
       for (const std::string& text : hostCommands) {
         HostCommand parsed;
@@ -290,6 +302,20 @@ bool ParsePointerGestures(const std::string& text, bool drag, std::vector<Pointe
   }
   if (parsed.empty()) return false;
   out.insert(out.end(), parsed.begin(), parsed.end());
+  return true;
+}
+
+bool ParseTypedText(const std::string& text, PointerGesture& out) {
+  const size_t at = text.rfind('@');
+  if (at == std::string::npos || at == 0 || at + 1 >= text.size()) return false;
+  const std::string time = text.substr(at + 1);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(time.c_str(), &end);
+  if (end == time.c_str() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 || value > kMaxSeconds)
+    return false;
+  out.text = text.substr(0, at);
+  out.seconds = value;
   return true;
 }
 

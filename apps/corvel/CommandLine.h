@@ -110,6 +110,8 @@ bool ParseKeyPresses(const std::string& text, std::vector<KeyPress>& out);
 // "X,Y>X2,Y2@SECONDS[,...]" into drags, appended to `out`; false (and `out` untouched) for
 // anything else.
 bool ParsePointerGestures(const std::string& text, bool drag, std::vector<PointerGesture>& out);
+// TEXT@SECONDS: the text is everything before the last '@'.
+bool ParseTypedText(const std::string& text, PointerGesture& out);
 
 // "host:port" into its parts; false for anything else.
 bool SplitHostPort(const std::string& text, std::string& host, int& port);

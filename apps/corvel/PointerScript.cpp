@@ -14,6 +14,17 @@ void PointerScript::Start() {
   std::stable_sort(gestures.begin(), gestures.end(),
                    [](const PointerGesture& a, const PointerGesture& b) { return a.seconds < b.seconds; });
   for (const PointerGesture& g : gestures) {
+    if (!g.text.empty()) {
+      // One event holds at most 31 bytes: longer text goes in pieces cut between characters.
+      size_t at = 0;
+      while (at < g.text.size()) {
+        size_t end = std::min(g.text.size(), at + sizeof(SDL_TextInputEvent::text) - 1);
+        while (end < g.text.size() && end > at && (static_cast<unsigned char>(g.text[end]) & 0xC0) == 0x80) --end;
+        steps_.push_back({g.seconds, SDL_TEXTINPUT, 0, 0, 0, g.text.substr(at, end - at)});
+        at = end;
+      }
+      continue;
+    }
     steps_.push_back({g.seconds, SDL_MOUSEMOTION, g.x, g.y, 0});
     steps_.push_back({g.seconds, SDL_MOUSEBUTTONDOWN, g.x, g.y, 0});
     if (g.drag) {
@@ -50,6 +61,13 @@ void PointerScript::Push(const Step& step) {
   SDL_Event e{};
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   const Uint32 windowId = window ? SDL_GetWindowID(window) : 0;
+  if (step.type == SDL_TEXTINPUT) {
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = windowId;
+    step.text.copy(e.text.text, sizeof(e.text.text) - 1);
+    SDL_PushEvent(&e);
+    return;
+  }
   if (step.type == SDL_MOUSEMOTION) {
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = windowId;

@@ -1,10 +1,12 @@
 #pragma once
-// Mouse clicks and drags from the command line (--click X,Y@SECONDS, --drag X,Y>X2,Y2@SECONDS):
-// pushed into SDL's event queue as a mouse would send them (a move, a press, a release a couple
-// of frames later; a drag moves in steps between them), so the canvas and the game see them as
-// from a real mouse. Times are on the game's unscaled clock; positions are window pixels from
-// the top left.
+// Mouse clicks and drags, and typed text, from the command line (--click X,Y@SECONDS, --drag
+// X,Y>X2,Y2@SECONDS, --type TEXT@SECONDS): pushed into SDL's event queue as a mouse or a keyboard
+// would send them (a move, a press, a release a couple of frames later; a drag moves in steps
+// between them; text arrives as text-input events, which the focused field takes), so the canvas
+// and the game see them as from a real person. Times are on the game's unscaled clock; positions
+// are window pixels from the top left.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,6 +19,8 @@ struct PointerGesture {
   int toX = 0, toY = 0;
   double seconds = 0;
   bool drag = false;
+  // Typed text instead of a pointer gesture when not empty (UTF-8).
+  std::string text;
 };
 
 class PointerScript : public Component {
@@ -36,6 +40,7 @@ private:
     int type = 0;  // an SDL event type
     int x = 0, y = 0;
     int afterFrames = 0;  // a release waits this many frames after the step before it
+    std::string text;     // a text-input step's characters
   };
   void Push(const Step& step);
 

@@ -20,6 +20,7 @@
 #include "game/match/NetworkGameplayManager.h"
 #include "game/match/PlayerConnector.h"
 #include "game/match/PlayerLobby.h"
+#include "game/ui/MainMenuManager.h"
 #include "game/match/PlayerManager.h"
 #include "game/ui/Popup.h"
 
@@ -130,7 +131,7 @@ void GameNetwork::HostGame(int levelindex, bool online) {
 }
 
 void GameNetwork::JoinGame() {
-  // The main menu remembers its page to come back to once it exists.
+  if (MainMenuManager* menu = MainMenuManager::menu()) menu->SetPreviousPanel(menu->currentPanel.Get());
   if (!MatchSelected) {
     LogInfo("Connecting to IP : " + networkAddress);
     StartClient();
@@ -260,11 +261,16 @@ void GameNetwork::OnPlayersNumberModified(int) {}
 // ---- the start rule and countdown ------------------------------------------------------------
 
 void GameNetwork::AssignPlayersToSpawn(const std::vector<PlayerLobby*>& players) {
+  std::vector<PlayerSpawnInfo> records;
+  for (PlayerLobby* p : players)
+    if (p) records.push_back({p->PlayerID, p->playerName, p->CharacterIndex, p->playerTeam, ""});
+  AssignPlayersToSpawn(std::move(records));
+}
+
+void GameNetwork::AssignPlayersToSpawn(std::vector<PlayerSpawnInfo> players) {
   playerWaitingSpawn.clear();
-  for (PlayerLobby* p : players) {
-    if (!p || p->PlayerID.Get().empty()) continue;
-    playerWaitingSpawn.push_back({p->PlayerID, p->playerName, p->CharacterIndex, p->playerTeam, ""});
-  }
+  for (PlayerSpawnInfo& p : players)
+    if (!p.UserID.empty()) playerWaitingSpawn.push_back(std::move(p));
 }
 
 bool GameNetwork::StartServerGame() {
@@ -330,7 +336,7 @@ void GameNetwork::LeaveMatch() {
   MatchSelected.reset();
   StopClient();
   if (isMatchMaking) StopMatchMaker();
-  // The main menu goes back to its previous page once it exists.
+  if (MainMenuManager* menu = MainMenuManager::menu()) menu->OpenPreviousPanel();
 }
 
 void GameNetwork::DestroyMatch() {
@@ -343,7 +349,7 @@ void GameNetwork::DestroyMatch() {
   } else {
     StopHost();
   }
-  // The main menu opens its home page once it exists.
+  if (MainMenuManager* menu = MainMenuManager::menu()) menu->OpenPanelByName("Home");
 }
 
 void GameNetwork::Disconnect() {
@@ -536,7 +542,7 @@ void GameNetwork::OnLobbyClientConnect(net::NetworkConnection& conn) {
     });
   }
   if (!IsServerActive()) {
-    // The main menu opens its page "Lobby" once it exists.
+    if (MainMenuManager* menu = MainMenuManager::menu()) menu->OpenPanelByName("Lobby");
     SetServerInfo("Client", conn.Address());
   }
   if (GameManager* game = Corvel::Get().gameManager.Get()) game->PlayerNetID = -1;

@@ -85,6 +85,8 @@ public:
   void MatchSelect(const net::MatchInfoSnapshot& match);
   void SetListed(bool isListed);
   void AssignPlayersToSpawn(const std::vector<PlayerLobby*>& players);
+  // The same from records: a match the menu starts alone has no lobby rows.
+  void AssignPlayersToSpawn(std::vector<PlayerSpawnInfo> players);
   bool StartServerGame();
   void KickPlayer(net::NetworkConnection& conn);
   void Begin(net::NetworkConnection& conn);
@@ -136,9 +138,12 @@ public:
   void OnClientSceneChanged(net::NetworkConnection& conn) override;
   void OnClientError(net::NetworkConnection* conn, int errorCode) override;
 
-private:
+  // The match-maker's client: started on demand (the menu starts it before it lists or hosts
+  // rooms) and stopped when the menu plays alone or leaves the internet.
   void StartMatchMaker();
   void StopMatchMaker();
+
+private:
   void RunCountdown();
   void EndCountdown();
   void ClientAddPlayerLoop();

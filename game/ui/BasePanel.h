@@ -54,6 +54,9 @@ public:
   // Starts the drop-out; `callback` runs once it has finished and the panel is inactive.
   virtual void HidePanel(Callback callback);
 
+  // The buttons' click sound (every screen's, and the menu pages').
+  static void PlayClick();
+
   void PanelFadeIn();
   void PanelFadeOut();
   void ButtonsAnime();
@@ -61,7 +64,6 @@ public:
 protected:
   // Subscribes a click handler that plays the click sound after its work (unless told not to).
   static void OnClick(const Ref<Button>& button, std::function<void()> work, bool clickSound = true);
-  static void PlayClick();
   // Shows or hides an optional widget's object.
   static void Show(Component* widget, bool shown);
   // The end and pause screens' restart, for one brawn: time runs again, the level starts over (for

@@ -6,7 +6,10 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIText.h"
+#include "game/core/Corvel.h"
+#include "game/core/CorvelGameType.h"
 #include "game/economy/BrawnManager.h"
+#include "game/match/GameNetwork.h"
 #include "game/economy/BrawnPanel.h"
 #include "game/economy/GetCoinsPanel.h"
 #include "game/platform/AdShow.h"
@@ -17,7 +20,7 @@
 #include "game/ui/LogoutPanel.h"
 #include "game/ui/MsgPanel.h"
 #include "game/ui/SettingPanel.h"
-#include "game/ui/SinglePlayerMatch.h"
+#include "game/ui/MainMenuManager.h"
 #include "game/ui/UIManager.h"
 
 namespace corvel {
@@ -41,6 +44,7 @@ void MainPanel::Fields(FieldVisitor& v) {
   v("turnBtn", turnBtn);
   v("girdBtn", girdBtn);
   v("debugBtn", debugBtn);
+  v("moreWaysBtn", moreWaysBtn);
   v("firstValueName", firstValueName);
 }
 
@@ -59,6 +63,7 @@ void MainPanel::Init() {
   // The click sound comes first here: the match start that follows may take a moment.
   if (playModOneBtn) playModOneBtn->onClick.Subscribe([this] { Play(kModeOneLevel); });
   if (playModTwoBtn) playModTwoBtn->onClick.Subscribe([this] { Play(kModeTwoLevel); });
+  if (moreWaysBtn) moreWaysBtn->onClick.Subscribe([this] { MoreWays(); });
   OnClick(privacyBtn, [] { AdShow::AdYscl(); });
   OnClick(moveBtn, [] { AdShow::AdMore(); });
   OnClick(settingBtn, [&ui] { ui.ShowPanel<SettingPanel>(); });
@@ -116,8 +121,17 @@ void MainPanel::Play(int level) {
   if (!PayForMatch()) return;
   BrawnManager& purse = BrawnManager::Instance();
   ChangeBrawn(purse.Brawns(), purse.BrawnsMax);
+  const Corvel& corvel = Corvel::Get();
+  MainMenuManager* menu = MainMenuManager::menu();
+  if (menu && corvel.gameManager) {
+    menu->LevelSelected(level);
+    menu->StopFindGame();
+    menu->EnterGame(CorvelGameType::Single);
+  }
   // A match that cannot be hosted leaves the menu where it is, saying so, and costs nothing.
-  if (!SinglePlayerMatch::Begin(world(), level)) {
+  const GameNetwork* session = corvel.gameNetwork.Get();
+  if (!session || !session->IsServerActive()) {
+    LogWarning(Str("Cannot start a match on level ", level));
     purse.AddBrawns(1);
     ChangeBrawn(purse.Brawns(), purse.BrawnsMax);
     Message(AdShow::AdFanYi("无法开始游戏", "The match could not start"));
@@ -126,6 +140,14 @@ void MainPanel::Play(int level) {
   UIManager& ui = UIManager::Instance();
   ui.HidePanel<MainPanel>();
   if (LoadPanel* load = ui.ShowPanel<LoadPanel>()) load->StartLoad(nullptr);
+}
+
+void MainPanel::MoreWays() {
+  PlayClick();
+  MainMenuManager* menu = MainMenuManager::menu();
+  if (!menu) return ComingSoon();
+  UIManager::Instance().HidePanel<MainPanel>();
+  menu->OpenPanelByName("Home");
 }
 
 void MainPanel::ComingSoon() { Message(AdShow::AdFanYi("即将开放，敬请期待", "Coming soon")); }

@@ -1,5 +1,5 @@
 #pragma once
-// The main menu: the two play buttons, settings, exit and logout confirmations, the host's
+// The main menu: the two play buttons, the way to the menu's pages, settings, exit and logout confirmations, the host's
 // privacy and more-games buttons (shown as the store channel allows), and the currency counters
 // with their buttons.
 //
@@ -29,6 +29,8 @@ public:
   Ref<UIText> coins, brawns, brawnsTime;
   Ref<Button> playModOneBtn, playModTwoBtn, privacyBtn, moveBtn, settingBtn, exitBtn, logoutBtn;
   Ref<Button> coinsBtn, brawnBtn, signBtn, shopBtn, turnBtn, girdBtn, debugBtn;
+  // The menu's pages: saved characters, the level list and the four ways to start.
+  Ref<Button> moreWaysBtn;
   float timeSpan = 0;  // since the last stamina refill
   std::string firstValueName = "FirstVoxaroValue";
 
@@ -51,6 +53,7 @@ public:
 
 private:
   void Play(int level);
+  void MoreWays();
   void ComingSoon();
   void Message(const std::string& text);
 };

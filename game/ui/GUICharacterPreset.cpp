@@ -1,0 +1,105 @@
+#include "game/ui/GUICharacterPreset.h"
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/UIText.h"
+#include "game/platform/AdShow.h"
+#include "game/platform/ClientIde.h"
+#include "game/platform/ClientIdeSystem.h"
+#include "game/ui/BasePanel.h"
+#include "game/ui/CharacterCreatorCanvas.h"
+#include "game/ui/GUICharacterPresetLoader.h"
+#include "game/ui/GUILevelPresetSelector.h"
+#include "game/ui/MainMenuManager.h"
+
+namespace corvel {
+
+std::string GUICharacterPreset::UnlockKey(int index) {
+  return index >= 2 && index <= 4 ? Str("Character", index) : std::string();
+}
+
+void GUICharacterPreset::Fields(FieldVisitor& v) {
+  Component::Fields(v);
+  v("GUIImage", GUIImage);
+  v("Name", Name);
+  v("Description", Description);
+  v("Index", Index);
+  v("changeCharacter", changeCharacter);
+  v("Ad", Ad);
+  v("selectButton", selectButton);
+  v("videoButton", videoButton);
+}
+
+void GUICharacterPreset::Start() {
+  if (selectButton) selectButton->onClick.Subscribe([this] {
+    BasePanel::PlayClick();
+    Select();
+  });
+  if (videoButton) videoButton->onClick.Subscribe([this] {
+    BasePanel::PlayClick();
+    VideoLevel();
+  });
+  AdIconselect();
+}
+
+void GUICharacterPreset::OnPointerEnter(PointerEventData&) { Hover(); }
+
+void GUICharacterPreset::Select() {
+  MainMenuManager* menu = MainMenuManager::menu();
+  CharacterCreatorCanvas* creator = menu ? menu->characterCreator.Get() : nullptr;
+  if (changeCharacter) {
+    if (creator) creator->ChangeCharacter(Index);
+    if (menu) menu->OpenPanelByName("Home");
+    return;
+  }
+  if (menu) menu->OpenPanelByName("Home");
+  if (creator) creator->SelectCreateCharacter(Index);
+}
+
+void GUICharacterPreset::Hover() {
+  if (loader && loader->Description) loader->Description->text = Description;
+}
+
+void GUICharacterPreset::VideoLevel() {
+  Ref<GUICharacterPreset> self = this;
+  ClientIdeSystem::Control(ClientIde::Video, "unLock", [self](bool success) {
+    if (self) self->Unlocked(success);
+  });
+}
+
+void GUICharacterPreset::Unlocked(bool success) {
+  if (!success) {
+    AdShow::AdAlert("完整观看视频获取奖励", "Watch videos to earn rewards");
+    return;
+  }
+  AdShow::AdAlert("解锁成功", " Unlocked for successfully");
+  if (const std::string key = UnlockKey(Index); !key.empty())
+    if (PreferenceStore* store = world().Preferences()) store->SetInt(key, 1);
+  AdIconselect();
+}
+
+void GUICharacterPreset::AdIconselect() {
+  if (!Ad) return;
+  const PreferenceStore* store = world().Preferences();
+  const std::string key = UnlockKey(Index);
+  if (Index == 0 || Index == 1 || (!key.empty() && store && store->GetInt(key, 0) == 1)) Ad->SetActive(false);
+}
+
+void GUICharacterPreset::resetall() {
+  PreferenceStore* store = world().Preferences();
+  if (!store) return;
+  store->Batch([store] {
+    for (const char* key : {"Character2", "Character3", "Character4", GUILevelPresetSelector::kSandboxKey,
+                            GUILevelPresetSelector::kTeamDeathmatchKey, "Character6", "Character7"})
+      store->SetInt(key, 0);
+    store->SetInt("Character", 1);
+    store->SetInt("Character1", 1);
+  });
+}
+
+}  // namespace corvel

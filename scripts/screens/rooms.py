@@ -38,7 +38,7 @@ def room_list():
     viewport = node("Viewport", stretch(14), [{"type": "UIImage", "color": [1, 1, 1, 0]}, {"type": "RectMask"}],
                     [rooms])
     status = plain_text("Status", "", rect((0.5, 0.5), (0, 0), (LIST_W - 80, 80)), 24, "MiddleCenter", SOFT)
-    listing = node("List", rect((0.5, 0.5), (0, -22), (LIST_W, LIST_H)), [
+    listing = node("List", rect((0.5, 0.5), (0, -12), (LIST_W, LIST_H)), [
         {"type": "UIImage", "sprite": sprite("rooms_panel")},
         {"type": "ScrollRect", "content": {"ref": "List/Viewport/Rooms"}, "viewport": {"ref": "List/Viewport"},
          "horizontal": False, "vertical": True},
@@ -51,11 +51,12 @@ def room_list():
         {"type": "UIImage", "sprite": sprite("backdrop")},
         {"type": "PanelInstance"},
     ], [
-        label("Title", "联网游戏", "Internet games", rect((0, 1), (48, -32), (600, 64), (0, 1)), 52, "UpperLeft"),
-        label("Subtitle", "选择一个房间加入", "Pick a room to join", rect((0, 1), (52, -96), (600, 28), (0, 1)), 20,
+        label("Title", "联网游戏", "Internet games", rect((0, 1), (48, -30), (600, 48), (0, 1)), 36, "UpperLeft"),
+        label("Subtitle", "选择一个房间加入", "Pick a room to join", rect((0, 1), (50, -78), (600, 28), (0, 1)), 20,
               "UpperLeft", SOFT),
         listing,
-        button("Back", "返回", "Back", rect((0, 0), (48, 24), (180, 52), (0, 0)), "button_small", 22),
+        # Where the menu's other pages keep theirs.
+        button("Back", "返回", "Back", rect((1, 1), (-24, -24), (150, 48), (1, 1)), "button_small", 22),
         button("Refresh", "刷新", "Refresh", rect((1, 0), (-48, 24), (180, 52), (1, 0)), "button_small_primary", 22),
     ], active=False)
 

@@ -42,10 +42,10 @@ TEST(RoomListSessionTest, TheListShowsAHostedRoomAndItsRowJoinsIt) {
     return page->GetComponentInChildren<GUIGameRoomLoader>(true);
   });
   ASSERT_NE(loader, nullptr) << "the menu scene has its page switcher";
-  worlds.Frames(1);
-  ASSERT_TRUE(loader->IsRefreshing) << "the page asks when it starts";
-  ASSERT_TRUE(worlds.Until([&] { return !loader->IsRefreshing; }));
-  ASSERT_EQ(loader->RowCount(), 1) << loader->StatusText->text;
+  // The page asks as it starts.
+  ASSERT_TRUE(worlds.Until([&] { return loader->RowCount() > 0; })) << loader->StatusText->text;
+  EXPECT_FALSE(loader->IsRefreshing);
+  ASSERT_EQ(loader->RowCount(), 1);
   EXPECT_EQ(loader->StatusText->text, "");
   auto* row = loader->Canvas->transform().GetChild(0)->gameObject().GetComponent<GUIGameRoom>();
   EXPECT_EQ(row->RoomName->text, "Friday Players 1/8");

@@ -9,6 +9,8 @@
 #include "game/ui/ExitPanel.h"
 #include "game/ui/GUICharacterPreset.h"
 #include "game/ui/GUICharacterPresetLoader.h"
+#include "game/ui/GUIGameRoom.h"
+#include "game/ui/GUIGameRoomLoader.h"
 #include "game/ui/GUIKillBadgeManager.h"
 #include "game/ui/GUILevelPresetSelector.h"
 #include "game/ui/GUILevelPresetsLoader.h"
@@ -46,6 +48,8 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<ExitPanel>();
   registry.Register<GUICharacterPreset>();
   registry.Register<GUICharacterPresetLoader>();
+  registry.Register<GUIGameRoom>();
+  registry.Register<GUIGameRoomLoader>();
   registry.Register<GUIKillBadgeManager>();
   registry.Register<GUILevelPresetSelector>();
   registry.Register<GUILevelPresetsLoader>();

@@ -210,7 +210,7 @@ def connection_page():
     ])
 
 
-PAGES = ["Home", "Characters", "CharacterChange", "EnterWorld", "LevelSelect", "Connection", "Lobby"]
+PAGES = ["Home", "Characters", "CharacterChange", "EnterWorld", "LevelSelect", "Connection", "FindGame", "Lobby"]
 
 
 def menu_canvas():
@@ -221,6 +221,7 @@ def menu_canvas():
         enter_world_page(),
         level_page(),
         connection_page(),
+        {"template": "ui/RoomList.json"},
         page("Lobby", [], backdrop=False),
     ]
     manager = dict(refs(CharacterName="EnterWorld/PlayerName", LevelName="EnterWorld/Level/Name",

@@ -15,6 +15,12 @@ SPRITES = {
 }
 
 
+def untagged(text):
+    """A text that shows what another player chose (a room's name) as typed: tags in it are not colour."""
+    text["components"][1]["richText"] = False
+    return text
+
+
 def room_row():
     """One room: a plate, its line of text, and a join hint. The loader sets its width and place;
     the root's clear image takes the clicks."""
@@ -25,7 +31,8 @@ def room_row():
         dict(refs(RoomName="Plate/Text"), type="GUIGameRoom"),
     ], [
         image("Plate", plate, "rooms_row", raycast=False, children=[
-            plain_text("Text", "", rect((0, 0), (20, 0), (-150, 0), (0, 0.5), anchor_max=(1, 1)), 22, "MiddleLeft"),
+            untagged(plain_text("Text", "", rect((0, 0), (20, 0), (-150, 0), (0, 0.5), anchor_max=(1, 1)), 22,
+                                "MiddleLeft")),
             label("Join", "加入", "Join", rect((1, 0.5), (-20, 0), (110, 36), (1, 0.5)), 22, "MiddleRight", GOLD),
         ]),
     ])

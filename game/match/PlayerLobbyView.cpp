@@ -3,6 +3,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -16,6 +17,7 @@ namespace {
 const Color kReadyColour{0.55f, 0.92f, 0.55f, 1};
 const Color kWaitingColour{0.78f, 0.82f, 0.9f, 1};
 const Color kOwnRowTint{1, 0.78f, 0.55f, 1};
+constexpr float kUnusableAlpha = 0.3f;
 
 }  // namespace
 
@@ -57,6 +59,7 @@ void PlayerLobbyView::Refresh() {
     if (removeBtn->gameObject().ActiveSelf() != row.RemoveButtonShown)
       removeBtn->gameObject().SetActive(row.RemoveButtonShown);
     if (removeBtn->interactable != row.RemoveButtonUsable) removeBtn->SetInteractable(row.RemoveButtonUsable);
+    if (CanvasGroup* group = removeBtn->GetComponent<CanvasGroup>()) group->alpha = row.RemoveButtonUsable ? 1 : kUnusableAlpha;
   }
   if (background) background->color = row.HasAuthority() ? kOwnRowTint : Color::White();
 }

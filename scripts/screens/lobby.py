@@ -123,13 +123,16 @@ def lobby():
 
 def lobby_row():
     """The widgets of one lobby row; the lobby player above them carries the row's rect."""
+    remove = icon_button("Remove", "icon_close", rect((1, 0.5), (-22, 0), (30, 30)), icon_size=16)
+    # Its alpha group dims the whole button, icon included, while it is not usable.
+    remove["components"].append({"type": "CanvasGroup"})
     return {"name": "Row", "components": [
         stretch(), {"type": "UIImage", "sprite": sprite("lobby_row"), "raycastTarget": False},
         dict(refs(nameText="Name", statusText="Status", removeBtn="Remove"), type="PlayerLobbyView"),
     ], "children": [
         plain_text("Name", "", rect((0, 0.5), (16, 0), (330, 32), (0, 0.5)), 22, "MiddleLeft"),
         plain_text("Status", "", rect((1, 0.5), (-56, 0), (160, 32), (1, 0.5)), 20, "MiddleRight", SOFT),
-        icon_button("Remove", "icon_close", rect((1, 0.5), (-22, 0), (30, 30)), icon_size=16),
+        remove,
     ]}
 
 

@@ -36,13 +36,11 @@ bool Warm(const Image& image, int x, int y) {
   return p.r > 170 && p.r > p.g + 50 && p.g > p.b + 30;
 }
 
-int Brightness(const Image& image, int x, int y) {
-  const Color32 p = image.At(x, y);
-  return p.r + p.g + p.b;
+// A row's background (the own row's is tinted) stands out from the panel around it.
+bool RowAt(const Image& image, int y) {
+  const Color32 row = image.At(kRowX, y), panel = image.At(kPanelX, y);
+  return std::abs(row.r - panel.r) + std::abs(row.g - panel.g) + std::abs(row.b - panel.b) > 15;
 }
-
-// A row's background stands out from the panel around it.
-bool RowAt(const Image& image, int y) { return Brightness(image, kRowX, y) > Brightness(image, kPanelX, y) + 20; }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -96,7 +94,7 @@ TEST_P(LobbyScreensRunTest, AHostsLobbyAndAJoiningPlayersLobby) {
   ProgramRun host;
   std::thread hostRun([&] {
     host = RunProgram(display, CORVEL_CORVEL_EXE,
-                      Args("host", 16, "--host --level 3 --port 0 --bots 0 --players 2") + " >" + hostLog);
+                      Args("host", 16, "--host --level 3 --port 0 --bots 0 --players 2 --name Hana") + " >" + hostLog);
   });
   // The host says where it listens once it does.
   std::string port;
@@ -108,7 +106,7 @@ TEST_P(LobbyScreensRunTest, AHostsLobbyAndAJoiningPlayersLobby) {
     else std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ProgramRun player;
-  if (!port.empty()) player = RunProgram(display, CORVEL_CORVEL_EXE, Args("player", 8, "--join 127.0.0.1:" + port));
+  if (!port.empty()) player = RunProgram(display, CORVEL_CORVEL_EXE, Args("player", 8, "--join 127.0.0.1:" + port + " --name Ben"));
   hostRun.join();
   const std::string hostOutput = ReadAll(hostLog);
   ASSERT_FALSE(port.empty()) << "the host did not listen:\n" << hostOutput;

@@ -5,6 +5,10 @@
 // Renders through SDL's offscreen driver, or under Xvfb when that fails; skips only when neither
 // can make an OpenGL context.
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,11 +40,39 @@ bool Warm(const Image& image, int x, int y) {
   return p.r > 170 && p.r > p.g + 50 && p.g > p.b + 30;
 }
 
+int Brightness(const Image& image, int x, int y) {
+  const Color32 p = image.At(x, y);
+  return p.r + p.g + p.b;
+}
+
 // A row's background (the own row's is tinted) stands out from the panel around it.
 bool RowAt(const Image& image, int y) {
   const Color32 row = image.At(kRowX, y), panel = image.At(kPanelX, y);
   return std::abs(row.r - panel.r) + std::abs(row.g - panel.g) + std::abs(row.b - panel.b) > 15;
 }
+
+// A UDP port on 127.0.0.1 that takes connection attempts and never answers them.
+class SilentPort {
+public:
+  SilentPort() {
+    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(at);
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+      port_ = ntohs(at.sin_port);
+  }
+  ~SilentPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int Port() const { return port_; }
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -125,6 +157,21 @@ TEST_P(LobbyScreensRunTest, AHostsLobbyAndAJoiningPlayersLobby) {
   EXPECT_TRUE(RowAt(hosting, kRowY[0]));
   EXPECT_FALSE(RowAt(hosting, kRowY[1])) << "the player has left";
   EXPECT_TRUE(Warm(hosting, kStartOrReadyX, kStartOrReadyY)) << "the start button";
+}
+
+// A join nobody answers: the overlay says so over the menu until the run ends, which fails it.
+TEST_P(LobbyScreensRunTest, AJoinNobodyAnswersShowsTheConnectingOverlay) {
+  const std::string display = Display();
+  if (display.empty()) GTEST_SKIP() << "no OpenGL context";
+  SilentPort silent;
+  ASSERT_NE(silent.Port(), 0);
+  const std::string target = "127.0.0.1:" + std::to_string(silent.Port());
+  const ProgramRun player = RunProgram(display, CORVEL_CORVEL_EXE, Args("connecting", 6, "--join " + target));
+  EXPECT_EQ(player.exitCode, 1) << player.output;
+  EXPECT_EQ(Count(player.output, "Nobody answered at " + target + " before the run ended"), 1) << player.output;
+  const Image overlay = Picture("connecting");
+  EXPECT_GT(Brightness(overlay, 640, 300), 60) << "the overlay's box";
+  EXPECT_FALSE(Warm(overlay, kStartOrReadyX, kStartOrReadyY)) << "no lobby button";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LobbyScreensRunTest, ::testing::Values("zh", "en"));

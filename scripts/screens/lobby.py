@@ -74,7 +74,7 @@ def lobby():
             node("AddRow", rect((0, 1), (0, 0), (ROW_W, 0), (0, 1)), active=False)]),
     ])
     form = image("Form", rect(size=(LOBBY_W, LOBBY_H)), "lobby_panel", children=[
-        label("Title", "房间", "Lobby", rect((0.5, 1), (0, -38), (LOBBY_W - 80, 44)), 32),
+        label("Heading", "房间", "Lobby", rect((0.5, 1), (0, -38), (LOBBY_W - 80, 44)), 32),
         label("PlayersHeader", "玩家", "Players", rect((0, 1), (56, -80), (200, 24), (0, 0.5)), 18, "MiddleLeft", SOFT),
         label("StatusHeader", "状态", "Status", rect((0, 1), (544, -80), (200, 24), (1, 0.5)), 18, "MiddleRight", SOFT),
         rows,
@@ -150,11 +150,11 @@ def connection_info():
         return row(i, name, zh, en, field("Field", name + "/Field", at(), kind, limit))
 
     view = image("Field", at(), "field", children=[plain_text("Label", "", stretch(8), 20, "MiddleLeft")], extra=[
-        {"type": "Dropdown", "captionText": {"ref": "View/Field/Label"}, "rowHeight": FIELD_H, "fontSize": 20,
+        {"type": "Dropdown", "captionText": {"ref": "ViewType/Field/Label"}, "rowHeight": FIELD_H, "fontSize": 20,
          "listColor": [0.09, 0.11, 0.15, 0.98], "rowColor": [0.16, 0.19, 0.25, 1],
          "currentRowColor": [ACCENT[0] / 255, ACCENT[1] / 255, ACCENT[2] / 255, 1], "rowTextColor": WHITE}])
     children = [
-        label("Title", "连接设置", "Connection", rect((0.5, 1), (0, -32), (INFO_W - 40, 36)), 26),
+        label("Heading", "连接设置", "Connection", rect((0.5, 1), (0, -32), (INFO_W - 40, 36)), 26),
         text_field(0, "Address", "地址", "Address", limit=64),
         text_field(1, "Port", "端口", "Port", "IntegerNumber", 5),
         text_field(2, "RoomName", "房间名", "Room name", limit=32),
@@ -162,11 +162,11 @@ def connection_info():
         text_field(4, "Password", "密码", "Password", "Password", 32),
         row(5, "Map", "地图", "Map", image("Field", at(), "field", raycast=False, children=[
             plain_text("Text", "", stretch(8), 20, "MiddleLeft")])),
-        row(6, "View", "视角", "View", view),
+        row(6, "ViewType", "视角", "View", view),
     ]
     fields = refs(serverIP="Address/Field", port="Port/Field", serverName="RoomName/Field",
                   serverNameFillter="NameFilter/Field", password="Password/Field", mapText="Map/Field/Text",
-                  viewSelect="View/Field")
+                  viewSelect="ViewType/Field")
     return node("ConnectionInfo", rect((1, 0.5), (-40, 0), (INFO_W, INFO_H), (1, 0.5)), [
         {"type": "UIImage", "sprite": sprite("info_panel")}, {"type": "ConnectionInfo"},
         dict(fields, type="ConnectionInfoView")], children)

@@ -59,7 +59,8 @@ void PlayerLobbyView::Refresh() {
     if (removeBtn->gameObject().ActiveSelf() != row.RemoveButtonShown)
       removeBtn->gameObject().SetActive(row.RemoveButtonShown);
     if (removeBtn->interactable != row.RemoveButtonUsable) removeBtn->SetInteractable(row.RemoveButtonUsable);
-    if (CanvasGroup* group = removeBtn->GetComponent<CanvasGroup>()) group->alpha = row.RemoveButtonUsable ? 1 : kUnusableAlpha;
+    if (CanvasGroup* group = removeBtn->GetComponent<CanvasGroup>())
+      group->alpha = row.RemoveButtonUsable ? 1 : kUnusableAlpha;
   }
   if (background) background->color = row.HasAuthority() ? kOwnRowTint : Color::White();
 }

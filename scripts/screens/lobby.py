@@ -85,8 +85,9 @@ def lobby():
         ], active=False),
         plain_text("Countdown", "", rect((1, 0), (-40, 132), (260, 36), (1, 0.5)), 24, "MiddleRight", GOLD,
                    active=False),
-        label("DirectPlayWarning", "局域网房间：其他玩家输入你的地址即可加入", "Local network room: players join with your address",
-              rect((0.5, 0), (0, 92), (LOBBY_W - 80, 26)), 18, colour=GOLD, active=False),
+        label("DirectPlayWarning", "局域网房间：其他玩家输入你的地址即可加入",
+              "Local network room: players join with your address", rect((0.5, 0), (0, 92), (LOBBY_W - 80, 26)), 18,
+              colour=GOLD, active=False),
         button("Leave", "离开", "Leave", rect((0, 0), (40, 44), (180, 52), (0, 0.5)), "button_small", 24),
         image("ReadyIcon", rect((1, 0), (-236, 44), (40, 40), (1, 0.5)), "icon_ready", raycast=False, active=False),
         button("Start", "开始游戏", "Start", rect((1, 0), (-40, 44), (180, 52), (1, 0.5)), "button_small_primary", 24,
@@ -105,7 +106,8 @@ def lobby():
         plain_text("Text", "", rect((0.5, 0.5), (0, -10), (440, 40)), 26),
         button("Cancel", "取消", "Cancel", rect((0.5, 0), (0, 36), (180, 52), (0.5, 0)), "button_small", 24),
     ])], active=False)
-    lobby_refs = dict(refs(playerListContentTransform="Screen/Form/List/Rows", addButtonRow="Screen/Form/List/Rows/AddRow",
+    lobby_refs = dict(refs(playerListContentTransform="Screen/Form/List/Rows",
+                           addButtonRow="Screen/Form/List/Rows/AddRow",
                            StartButton="Screen/Form/Start", ReadyButton="Screen/Form/Ready",
                            ReadyIcon="Screen/Form/ReadyIcon", warningDirectPlayServer="Screen/Form/DirectPlayWarning"),
                       type="GameLobby", ContainerWidth=ROW_W)

@@ -168,7 +168,8 @@ TEST_P(LobbyScreensRunTest, AJoinNobodyAnswersShowsTheConnectingOverlay) {
   const std::string target = "127.0.0.1:" + std::to_string(silent.Port());
   const ProgramRun player = RunProgram(display, CORVEL_CORVEL_EXE, Args("connecting", 6, "--join " + target));
   EXPECT_EQ(player.exitCode, 1) << player.output;
-  EXPECT_EQ(Count(player.output, "Nobody answered at " + target + " before the run ended"), 1) << player.output;
+  EXPECT_EQ(Count(player.output, "Nobody answered at " + target + " before the run ended"), 1)
+      << player.output;
   const Image overlay = Picture("connecting");
   EXPECT_GT(Brightness(overlay, 640, 300), 60) << "the overlay's box";
   EXPECT_FALSE(Warm(overlay, kStartOrReadyX, kStartOrReadyY)) << "no lobby button";

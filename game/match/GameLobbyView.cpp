@@ -38,8 +38,9 @@ void GameLobbyView::Fields(FieldVisitor& v) {
 
 void GameLobbyView::Awake() {
   if (!lobby) lobby = GetComponent<GameLobby>();
+  canvas_ = GetComponent<Canvas>();
   // Nothing shows before the first frame has said what the session is doing.
-  if (Canvas* canvas = GetComponent<Canvas>()) canvas->SetEnabled(false);
+  if (canvas_) canvas_->SetEnabled(false);
   if (connecting) connecting->SetActive(false);
   if (botNumberField)
     botNumberField->onValueChanged.Subscribe([this](const std::string& text) {
@@ -90,7 +91,7 @@ void GameLobbyView::LateUpdate() {
 
 void GameLobbyView::Show(bool lobbyShown, bool connectingShown) {
   shown_ = lobbyShown || connectingShown;
-  if (Canvas* canvas = GetComponent<Canvas>(); canvas && canvas->Enabled() != shown_) canvas->SetEnabled(shown_);
+  if (canvas_ && canvas_->Enabled() != shown_) canvas_->SetEnabled(shown_);
   // The rows live under the panel: it fades rather than going inactive, so the lobby players
   // under it keep running.
   if (screen) {

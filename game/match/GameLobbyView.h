@@ -12,6 +12,7 @@ namespace corvel {
 
 class BasePanel;
 class Button;
+class Canvas;
 class CanvasGroup;
 class GameLobby;
 class InputField;
@@ -49,6 +50,7 @@ private:
   // they go and the menu is still there.
   void MakeWayForTheLobby(bool shown);
 
+  Ref<Canvas> canvas_;
   bool shown_ = false;
   bool menuHidden_ = false;
 };

@@ -147,6 +147,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_flag("--menu", out.menu, "Windowed: start at the privacy consent (asked once), the title and menu instead of a "
                 "single-player match")
       ->excludes(headless);
+  app.add_flag("--screens", out.screens,
+               "Windowed: a session from the command line (--host, --join...) shows the screens too, its lobby first")
+      ->excludes(headless);
   auto* list = app.add_flag("--list", session.list, "List the match-maker's rooms, then quit")->excludes(host);
   std::string joinRoom;
   auto* room = app.add_option("--join-room", joinRoom, "Join the internet room with this id (as --list shows it)")

@@ -63,6 +63,8 @@ struct CommandLine {
   bool headless = false;
   // Windowed: the title and menu scenes instead of a single-player match.
   bool menu = false;
+  // Windowed: a session played from the command line shows the screens too (its lobby).
+  bool screens = false;
   // Windowed: the development log drawn over the game.
   bool logOverlay = false;
   // The window (ignored when headless).

@@ -214,8 +214,9 @@ int main(int argc, char** argv) {
       go->AddComponent<PointerScript>()->gestures = cli.pointer;
       world.DontDestroyOnLoad(go);
     }
-    // The screens are for a person at the window; a scripted session plays without them.
-    UIManager::SetScreensShown(world, window && !cli.session.Any());
+    // The screens are for a person at the window; a scripted session plays without them unless
+    // asked to show them.
+    UIManager::SetScreensShown(world, window && (!cli.session.Any() || cli.screens));
     if (cli.logOverlay) {
       GameObject* log = world.CreateGameObject("DebugRenderer");
       log->AddComponent<DebugRenderer>();

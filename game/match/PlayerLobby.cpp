@@ -97,8 +97,12 @@ void PlayerLobby::OnPlayerSetup() {
 
 void PlayerLobby::OnClientReady(bool readyState) {
   IsReady = readyState;
+  Status = StatusText(readyState);
+}
+
+std::string PlayerLobby::StatusText(bool ready) {
   const bool chinese = IsChineseLanguage();
-  Status = readyState ? (chinese ? "已准备" : "Ready") : (chinese ? "等待中" : "Waiting");
+  return ready ? (chinese ? "已准备" : "Ready") : (chinese ? "等待中" : "Waiting");
 }
 
 void PlayerLobby::OnMyName(std::string newName) {

@@ -47,6 +47,8 @@ public:
   void OnPlayerListChanged(int idx);
   void OnReadyClicked();
   void OnRemovePlayerClick();
+  // The status text of a ready state in the current language.
+  static std::string StatusText(bool ready);
 
   void CmdTeamChange();
   void CmdNameChanged(std::string name);

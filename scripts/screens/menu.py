@@ -17,7 +17,7 @@ SPRITES = {
     "level_card_big": ((420, 400), lambda: box(420, 400, 18, CARD_TOP, PANEL, 0.94, PANEL_EDGE, 0.16)),
     "char_card": ((170, 250), lambda: box(170, 250, 14, CARD_TOP, PANEL, 0.95, PANEL_EDGE, 0.18)),
     "badge_card": ((380, 76), lambda: box(380, 76, 12, CARD_TOP, PANEL, 0.95, PANEL_EDGE, 0.16)),
-    "field": ((300, 48), lambda: box(300, 48, 10, (14, 17, 25), (20, 24, 34), 0.95, PANEL_EDGE, 0.22)),
+    "menu_field": ((300, 48), lambda: box(300, 48, 10, (14, 17, 25), (20, 24, 34), 0.95, PANEL_EDGE, 0.22)),
     "lock_veil": ((64, 64), lambda: box(64, 64, 12, (8, 10, 16), (8, 10, 16), 0.72)),
 }
 
@@ -49,7 +49,7 @@ def text_field(name, path, rt, zh, en, limit=16, content=None):
              "placeholder": {"ref": path + "/Placeholder"}}
     if content:
         field["contentType"] = content
-    return image(name, rt, "field", children=[
+    return image(name, rt, "menu_field", children=[
         plain_text("Text", "", stretch(12), 22, "MiddleLeft"),
         label("Placeholder", zh, en, stretch(12), 22, "MiddleLeft", DIM),
     ], extra=[field])

@@ -66,7 +66,7 @@ protected:
     for (const char* path : {"scenes/testlevel.json", kSurvivor, "templates/characters/FreeCamera.json", "templates/ui/NameTag.json",
                              "templates/characters/Soldier.json", "templates/characters/Walker.json",
                              "templates/characters/Animal.json",
-                             "templates/Managers.json", "ui/Popup.json", "templates/network/PlayerConnector.json",
+                             "templates/Managers.json", "ui/Popup.json", "ui/Lobby.json", "ui/LobbyRow.json", "templates/network/PlayerConnector.json",
                              "templates/network/PlayerLobby.json", "templates/gameplay/Gameplay.json", "templates/gameplay/Sandbox.json",
                              "templates/effects/hit_flesh.json", "templates/effects/hit_earth.json",
                              "templates/effects/hit_metal.json", "templates/effects/muzzle_flash.json"})

@@ -228,6 +228,14 @@ def plain_text(name, text, rt, size=24, align="MiddleCenter", colour=WHITE, acti
                             "raycastTarget": False}], active=active)
 
 
+def untagged(text):
+    """A text that shows what another player chose (a name) as typed: tags in it are not colour."""
+    for c in text["components"]:
+        if c["type"] == "UIText":
+            c["richText"] = False
+    return text
+
+
 def button(name, zh, en, rt, kind="button_primary", size=26, active=True, anime=True, colour=WHITE):
     parts = [{"type": "UIImage", "sprite": sprite(kind), "color": colour}, {"type": "Button"}]
     if anime:

@@ -5,7 +5,10 @@
 #include "engine/core/FieldVisitor.h"
 #include "game/core/Corvel.h"
 #include "game/core/GameManager.h"
+#include "game/core/LevelManager.h"
+#include "game/locale/LanguageChoice.h"
 #include "game/match/GameNetwork.h"
+#include "game/ui/MainMenuManager.h"
 
 namespace corvel {
 
@@ -18,7 +21,10 @@ void ConnectionInfo::Fields(FieldVisitor& v) {
 void ConnectionInfo::OnEnable() {
   GameNetwork* session = GameNetwork::Get();
   if (!session) return;
-  // The chosen level's name comes from the main menu once it exists.
+  if (const MainMenuManager* menu = MainMenuManager::menu())
+    if (LevelManager* levels = Corvel::Get().levelManager.Get())
+      if (const LevelPreset* level = levels->GetLevel(menu->SceneStart))
+        MapSelect = IsChineseLanguage() ? level->SceneNamech : level->SceneName;
   PortText = std::to_string(session->networkPort);
   ServerIPText = session->networkAddress;
   ServerNameText = session->matchName;

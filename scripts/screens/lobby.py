@@ -5,7 +5,7 @@ connection settings the menu's page shows."""
 import math
 
 from uikit import (ACCENT, GOLD, PANEL, PANEL_EDGE, SOFT, WHITE, box, button, circle, coverage, icon_button, image,
-                   label, node, plain_text, rect, refs, shape, sprite, stretch)
+                   label, node, plain_text, rect, refs, shape, sprite, stretch, untagged)
 
 LOBBY_W, LOBBY_H = 640, 476
 ROW_W, ROW_H = 560, 40
@@ -132,7 +132,7 @@ def lobby_row():
         stretch(), {"type": "UIImage", "sprite": sprite("lobby_row"), "raycastTarget": False},
         dict(refs(nameText="Name", statusText="Status", removeBtn="Remove"), type="PlayerLobbyView"),
     ], "children": [
-        plain_text("Name", "", rect((0, 0.5), (16, 0), (330, 32), (0, 0.5)), 22, "MiddleLeft"),
+        untagged(plain_text("Name", "", rect((0, 0.5), (16, 0), (330, 32), (0, 0.5)), 22, "MiddleLeft")),
         plain_text("Status", "", rect((1, 0.5), (-56, 0), (160, 32), (1, 0.5)), 20, "MiddleRight", SOFT),
         remove,
     ]}

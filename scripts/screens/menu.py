@@ -177,8 +177,8 @@ def enter_world_page():
         menu_button("HostOnline", "联网开房", "Host on the internet", rect((0, 1), (740, -282), (300, 64), (0.5, 1)),
                     HOST_ONLINE),
         menu_button("Find", "查找联网房间", "Find internet games", rect((0, 1), (740, -358), (300, 64), (0.5, 1)), FIND),
-        menu_button("Join", "输入地址加入", "Join by address", rect((0, 1), (740, -434), (300, 64), (0.5, 1)), OPEN_PAGE,
-                    "Connection"),
+        menu_button("Join", "连接设置 · 加入", "Connection & join", rect((0, 1), (740, -434), (300, 64), (0.5, 1)),
+                    OPEN_PAGE, "Connection"),
     ]
     return page("EnterWorld", [
         title("开始游戏", "Start a match"),
@@ -202,10 +202,19 @@ def level_page():
 
 
 def connection_page():
+    """Where to join (address and port, or a room name filter) and how to host (room name and
+    password); the settings go to the session as they are typed."""
+    info = {"template": "ui/ConnectionInfo.json",
+            "components": [rect((0.5, 0.5), (0, 30), (440, 360))]}
     return page("Connection", [
-        title("输入地址加入", "Join by address"),
-        menu_button("Connect", "加入", "Join", rect((0.5, 0), (0, 36), (280, 64), (0.5, 0)), CONNECT_IP,
+        title("连接设置", "Connection settings"),
+        info,
+        menu_button("Connect", "加入", "Join", rect((0.5, 0), (-310, 36), (280, 64), (0.5, 0)), CONNECT_IP,
                     kind="button_primary", size=26),
+        menu_button("HostLan", "局域网开房", "Host on local network", rect((0.5, 0), (0, 36), (300, 64), (0.5, 0)),
+                    HOST_LAN),
+        menu_button("HostOnline", "联网开房", "Host on the internet", rect((0.5, 0), (320, 36), (300, 64), (0.5, 0)),
+                    HOST_ONLINE),
         back(),
     ])
 

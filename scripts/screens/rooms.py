@@ -15,12 +15,6 @@ SPRITES = {
 }
 
 
-def untagged(text):
-    """A text that shows what another player chose (a room's name) as typed: tags in it are not colour."""
-    text["components"][1]["richText"] = False
-    return text
-
-
 def room_row():
     """One room: a plate, its line of text, and a join hint. The loader sets its width and place;
     the root's clear image takes the clicks."""

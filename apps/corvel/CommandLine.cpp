@@ -136,7 +136,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   app.add_option("--name", session.name, "Player name");
   app.add_flag("--ready", session.ready, "Declare ready in the lobby once joined");
   auto* online = app.add_flag("--online", session.online, "Use the relay match-maker (with --matchmaker)")->excludes(join);
-  auto* matchmaker = app.add_option("--matchmaker", session.matchmaker, "Relay match-maker at HOST:PORT");
+  auto* matchmaker = app.add_option("--matchmaker", session.matchmaker,
+                                    "Relay match-maker at HOST:PORT (with --online; alone: for the menu's internet rooms)");
   app.add_option("--room", session.room, "Room name of the hosted internet match");
   app.add_option("--password", session.password, "Password of a private room (hosting or joining)");
   app.add_option("--view", session.view, "The own character's first view: first, third or free")
@@ -156,7 +157,6 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
                    ->excludes(host)
                    ->excludes(list);
   online->needs(matchmaker);
-  matchmaker->needs(online);
   try {
     app.parse(argc, argv);
     for (char& c : vsync) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -203,6 +203,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
         throw CLI::ValidationError("--join-room", "expected a room id as --list shows it, got '" + joinRoom + "'");
       session.joinRoom = id;
     }
+    if (!session.matchmaker.empty() && !session.online && session.Any())
+      throw CLI::ValidationError("--matchmaker", "a scripted session uses the match-maker with --online");
     if (session.online && !session.host && !session.list && !session.joinRoom)
       throw CLI::ValidationError("--online", "needs one of --host, --list or --join-room");
     // A plain start in a window plays: a single-player match on the test level, on a port the

@@ -15,6 +15,7 @@
 #include "apps/corvel/MatchReport.h"
 #include "apps/corvel/PointerScript.h"
 #include "apps/corvel/SessionDriver.h"
+#include "apps/corvel/SessionSettings.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainLoop.h"
 #include "engine/core/Screen.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   world.SetPreferences(preferences.get());
   RegisterGameComponents(world.Registry());
   world.Registry().Register<SessionDriver>();
+  world.Registry().Register<SessionSettings>();
   world.Registry().Register<DebugCamera>();
   world.Registry().Register<KeyPresses>();
   world.Registry().Register<PointerScript>();
@@ -226,6 +228,13 @@ int main(int argc, char** argv) {
       GameObject* go = world.CreateGameObject("SessionDriver");
       driver = go->AddComponent<SessionDriver>();
       driver->options = cli.session;
+      world.DontDestroyOnLoad(go);
+    } else if (cli.session.port || !cli.session.matchmaker.empty()) {
+      GameObject* go = world.CreateGameObject("SessionSettings");
+      auto* settings = go->AddComponent<SessionSettings>();
+      settings->port = cli.session.port;
+      int port = 0;
+      if (SplitHostPort(cli.session.matchmaker, settings->matchMakerAddress, port)) settings->matchMakerPort = port;
       world.DontDestroyOnLoad(go);
     }
     world.Scenes().sceneLoaded.Subscribe(

@@ -52,7 +52,7 @@ def room_list():
         {"type": "UIImage", "sprite": sprite("backdrop")},
         {"type": "PanelInstance"},
     ], [
-        label("Title", "联网游戏", "Internet games", rect((0, 1), (48, -30), (600, 48), (0, 1)), 36, "UpperLeft"),
+        label("Heading", "联网游戏", "Internet games", rect((0, 1), (48, -30), (600, 48), (0, 1)), 36, "UpperLeft"),
         label("Subtitle", "选择一个房间加入", "Pick a room to join", rect((0, 1), (50, -78), (600, 28), (0, 1)), 20,
               "UpperLeft", SOFT),
         listing,

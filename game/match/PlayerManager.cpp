@@ -101,9 +101,6 @@ void PlayerManager::UpdateSpectre(const CharacterSystem* character) {
 void PlayerManager::FindPlayingCharacter() {
   for (CharacterSystem* character : world().FindObjectsOfType<CharacterSystem>()) {
     if (!character->IsMine) continue;
-    // A joined player's own character is made by the host, so nothing here took the pointer for
-    // it: it is taken as the character becomes this device's, as the host's own spawn takes it.
-    if (PlayingCharacter.Get() != character) MouseLock::SetMouseLocked(true);
     PlayingCharacter = character;
     spectreMode = false;
     if (SavePlayer) LoadCharacterData(*character, SaveToServer);

@@ -5,10 +5,6 @@
 // Renders through SDL's offscreen driver, or under Xvfb when that fails; skips only when neither
 // can make an OpenGL context.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +15,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "support/SilentPort.h"
 
 #include "support/ProgramRun.h"
 
@@ -50,29 +48,6 @@ bool RowAt(const Image& image, int y) {
   const Color32 row = image.At(kRowX, y), panel = image.At(kPanelX, y);
   return std::abs(row.r - panel.r) + std::abs(row.g - panel.g) + std::abs(row.b - panel.b) > 15;
 }
-
-// A UDP port on 127.0.0.1 that takes connection attempts and never answers them.
-class SilentPort {
-public:
-  SilentPort() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(at);
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-      port_ = ntohs(at.sin_port);
-  }
-  ~SilentPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Port() const { return port_; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);

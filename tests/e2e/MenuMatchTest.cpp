@@ -7,10 +7,6 @@
 // The two-program runs go at the wall clock's pace (no fixed frame time), so that each program's
 // timed clicks meet the other's.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <future>
 #include <string>
@@ -19,6 +15,7 @@
 
 #include "support/MatchMakerProcess.h"
 #include "support/ProgramRun.h"
+#include "support/SilentPort.h"
 #include "support/WindowedRun.h"
 
 #include "engine/core/Log.h"
@@ -59,19 +56,6 @@ constexpr const char* kHome = "640,520";
 std::string MakeCharacter(const std::string& name) {
   return Str("--type ", name, "@4 --click ", kMoreWays, "@3,", kNameField, "@3.6,", kCreate, "@4.4,", kPlayCharacter,
              "@5,");
-}
-
-// A UDP port nobody holds on 127.0.0.1 just now.
-int FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof(at);
-  const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
-                  getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0;
-  close(fd);
-  return ok ? ntohs(at.sin_port) : 0;
 }
 
 // Runs in one language (English unless a test sets another).
@@ -176,7 +160,8 @@ TEST_P(MenuMatchTest, AHostOnTheLocalNetworkAndAPlayerJoiningByAddressMeetInTheL
 }
 
 // The whole way: the host starts once the player is ready, both play the test level, and the
-// player leaves through the pause screen for its own menu while the host plays on.
+// player leaves through the pause screen for its own menu while the host plays on. (A joined
+// player's pointer is free in the match, so the pause button takes the click without Escape.)
 TEST_F(MenuRunTest, ALocalNetworkMatchFromTwoMenusIsPlayedAndLeft) {
   SKIP_WITHOUT_WINDOW();
   const int port = FreeUdpPort();
@@ -186,7 +171,7 @@ TEST_F(MenuRunTest, ALocalNetworkMatchFromTwoMenusIsPlayedAndLeft) {
       Str("--port ", port, " ", MakeCharacter("Ana"), kChangeLevel, "@5.6,", kTestLevel, "@6.2,", kHostLan, "@6.8,",
           kStartOrReady, "@15"),
       "lan-player", 32,
-      Str("--port ", port, " --press Escape@25 ", MakeCharacter("Ben"), kConnection, "@5.6,", kJoin, "@9,",
+      Str("--port ", port, " ", MakeCharacter("Ben"), kConnection, "@5.6,", kJoin, "@9,",
           kStartOrReady, "@11,", kPause, "@25.5,", kCloseCard, "@26.2,", kHome, "@27"));
   ASSERT_EQ(host.exitCode, 0) << host.output;
   ASSERT_EQ(player.exitCode, 0) << player.output;

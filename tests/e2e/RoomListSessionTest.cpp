@@ -31,17 +31,15 @@ TEST(RoomListSessionTest, TheListShowsAHostedRoomAndItsRowJoinsIt) {
   host.In([&] { host.Session().HostGame(kTestLevel, true); });
   ASSERT_TRUE(worlds.Until([&] { return host.Session().currentMatchID != 0; }));
 
-  // The page among the menu's own, opened the way the menu's button does.
+  // The menu's own page, opened the way the menu's button does.
   GUIGameRoomLoader* loader = ben.In([&]() -> GUIGameRoomLoader* {
     MainMenuManager* menu = MainMenuManager::menu();
-    if (!menu) return nullptr;
-    World& world = *ben.world;
-    GameObject* page = world.Instantiate(*world.LoadTemplate("ui/RoomList.json"), &menu->transform());
-    menu->Pages.emplace_back(page->GetComponent<PanelInstance>());
+    PanelInstance* page = menu ? menu->Find("FindGame") : nullptr;
+    if (!page) return nullptr;
     menu->FindInternetGame();
     return page->GetComponentInChildren<GUIGameRoomLoader>(true);
   });
-  ASSERT_NE(loader, nullptr) << "the menu scene has its page switcher";
+  ASSERT_NE(loader, nullptr) << "the menu scene has its page switcher and the room list among its pages";
   // The page asks as it starts.
   ASSERT_TRUE(worlds.Until([&] { return loader->RowCount() > 0; })) << loader->StatusText->text;
   EXPECT_FALSE(loader->IsRefreshing);

@@ -4,11 +4,7 @@
 // settings' fields. Without screens the lobby's canvas stays off and nothing is mirrored.
 
 #include "LobbySession.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/SilentPort.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -152,29 +148,6 @@ TEST(LobbyViews, TheButtonsReadyStartAndLeave) {
   EXPECT_FALSE(CanvasOn(*s.host));
   EXPECT_FALSE(CanvasOn(*s.ben));
 }
-
-// A UDP port on 127.0.0.1 that takes connection attempts and never answers them.
-class SilentPort {
-public:
-  SilentPort() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(at);
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-      port_ = ntohs(at.sin_port);
-  }
-  ~SilentPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Port() const { return port_; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 TEST(LobbyViews, TheConnectingOverlayTimesOutAndItsCancelGivesUp) {
   SilentPort silent;

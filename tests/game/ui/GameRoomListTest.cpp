@@ -5,11 +5,8 @@
 // The session's match-maker client talks to a UDP socket that never answers; the tests hand the
 // session its answers the way the client's callback would.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "ScreensFixture.h"
+#include "support/SilentPort.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -23,29 +20,6 @@
 
 namespace corvel::test {
 namespace {
-
-// A bound UDP port on 127.0.0.1 that reads nothing: requests sent there stay unanswered.
-class SilentPort {
-public:
-  SilentPort() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port_ = ntohs(addr.sin_port);
-  }
-  ~SilentPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Port() const { return port_; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 using Rooms = std::vector<net::MatchInfoSnapshot>;
 

@@ -8,14 +8,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UIText.h"
-#include "game/platform/AdShow.h"
-#include "game/platform/ClientIde.h"
-#include "game/platform/ClientIdeSystem.h"
 #include "game/ui/BasePanel.h"
 #include "game/ui/CharacterCreatorCanvas.h"
 #include "game/ui/GUICharacterPresetLoader.h"
 #include "game/ui/GUILevelPresetSelector.h"
 #include "game/ui/MainMenuManager.h"
+#include "game/ui/VideoUnlock.h"
 
 namespace corvel {
 
@@ -66,21 +64,11 @@ void GUICharacterPreset::Hover() {
 }
 
 void GUICharacterPreset::VideoLevel() {
-  Ref<GUICharacterPreset> self = this;
-  ClientIdeSystem::Control(ClientIde::Video, "unLock", [self](bool success) {
-    if (self) self->Unlocked(success);
+  VideoUnlock::Ask(*this, [this] {
+    if (const std::string key = UnlockKey(Index); !key.empty())
+      if (PreferenceStore* store = world().Preferences()) store->SetInt(key, 1);
+    AdIconselect();
   });
-}
-
-void GUICharacterPreset::Unlocked(bool success) {
-  if (!success) {
-    AdShow::AdAlert("完整观看视频获取奖励", "Watch videos to earn rewards");
-    return;
-  }
-  AdShow::AdAlert("解锁成功", " Unlocked for successfully");
-  if (const std::string key = UnlockKey(Index); !key.empty())
-    if (PreferenceStore* store = world().Preferences()) store->SetInt(key, 1);
-  AdIconselect();
 }
 
 void GUICharacterPreset::AdIconselect() {

@@ -44,9 +44,6 @@ public:
   void AdIconselect();
   // Locks every character and level again (a control of a test build calls it).
   void resetall();
-
-private:
-  void Unlocked(bool success);
 };
 
 }  // namespace corvel

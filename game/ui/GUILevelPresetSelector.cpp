@@ -9,11 +9,9 @@
 #include "engine/ui/UIText.h"
 #include "game/core/LevelPreset.h"
 #include "game/locale/LanguageChoice.h"
-#include "game/platform/AdShow.h"
-#include "game/platform/ClientIde.h"
-#include "game/platform/ClientIdeSystem.h"
 #include "game/ui/BasePanel.h"
 #include "game/ui/MainMenuManager.h"
+#include "game/ui/VideoUnlock.h"
 
 namespace corvel {
 
@@ -61,23 +59,13 @@ void GUILevelPresetSelector::Select() {
 }
 
 void GUILevelPresetSelector::VideoLevel() {
-  Ref<GUILevelPresetSelector> self = this;
-  ClientIdeSystem::Control(ClientIde::Video, "unLock", [self](bool success) {
-    if (self) self->Unlocked(success);
+  VideoUnlock::Ask(*this, [this] {
+    if (PreferenceStore* store = world().Preferences(); store && Level) {
+      if (IsSandbox(*Level)) store->SetInt(kSandboxKey, 1);
+      else if (IsTeamDeathmatch(*Level)) store->SetInt(kTeamDeathmatchKey, 1);
+    }
+    AdIconselect();
   });
-}
-
-void GUILevelPresetSelector::Unlocked(bool success) {
-  if (!success) {
-    AdShow::AdAlert("完整观看视频获取奖励", "Watch videos to earn rewards");
-    return;
-  }
-  AdShow::AdAlert("解锁成功", " Unlocked for successfully");
-  if (PreferenceStore* store = world().Preferences(); store && Level) {
-    if (IsSandbox(*Level)) store->SetInt(kSandboxKey, 1);
-    else if (IsTeamDeathmatch(*Level)) store->SetInt(kTeamDeathmatchKey, 1);
-  }
-  AdIconselect();
 }
 
 void GUILevelPresetSelector::AdIconselect() {

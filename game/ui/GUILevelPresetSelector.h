@@ -41,9 +41,6 @@ public:
 
   static bool IsSandbox(const LevelPreset& level);
   static bool IsTeamDeathmatch(const LevelPreset& level);
-
-private:
-  void Unlocked(bool success);
 };
 
 }  // namespace corvel

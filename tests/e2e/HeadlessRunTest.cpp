@@ -1,10 +1,8 @@
 // The corvel program run headless, as a player or server operator would start it.
 
 #include "support/MatchMakerProcess.h"
+#include "support/SilentPort.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 namespace {
 
 using corvel::test::MatchMakerProcess;
+using corvel::test::SilentPort;
 
 struct ProgramRun {
   int exitCode = -1;
@@ -164,32 +163,6 @@ TEST_F(HeadlessRunTest, AJoinThatCannotReachItsHostSaysWhyAndFails) {
     EXPECT_NE(run.output.find("[Error] " + std::string(c.reason)), std::string::npos) << run.output;
   }
 }
-
-// A UDP port on 127.0.0.1 where nobody ever answers.
-class SilentPort {
-public:
-  SilentPort() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return;
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  SilentPort(const SilentPort&) = delete;
-  SilentPort& operator=(const SilentPort&) = delete;
-  int Port() const { return port_; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 TEST_F(HeadlessRunTest, AMatchMakerThatDoesNotAnswerEndsTheRunWithTheReason) {
   // Nothing at the address at all, and a real service that takes requests but never answers.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/SilentPort.h"
+#include "support/WindowedRun.h"
 
 #include "support/ProgramRun.h"
 
@@ -74,14 +75,7 @@ protected:
            Shot(who);
   }
   // Offscreen when SDL can, else under Xvfb; empty when neither makes a window.
-  std::string Display() const {
-    const std::string probe = " --scene title --seconds 0.1 --data-dir " + work + "/probe";
-    if (RunProgram("SDL_VIDEODRIVER=offscreen", CORVEL_CORVEL_EXE, probe).exitCode == 0)
-      return "SDL_VIDEODRIVER=offscreen";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) return "";
-    const std::string xvfb = "env -u SDL_VIDEODRIVER xvfb-run -a -s \"-screen 0 1280x720x24\"";
-    return RunProgram(xvfb, CORVEL_CORVEL_EXE, probe).exitCode == 0 ? xvfb : "";
-  }
+  static std::string Display() { return WindowPrefix(CORVEL_CORVEL_EXE).value_or(""); }
   Image Picture(const std::string& who) {
     Image image;
     std::string error;

@@ -3,7 +3,10 @@
 // OpenGL context, else under Xvfb. The first call finds out which and every later run uses it,
 // so several runs can go at once (a host and a client).
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,9 +17,12 @@ namespace corvel::test {
 // What goes before the program to give it a window, or none when this machine cannot.
 inline const std::optional<std::string>& WindowPrefix(const std::string& program) {
   static const std::optional<std::string> prefix = [&]() -> std::optional<std::string> {
-    const std::string probe = "--scene title --frames 2 --screen-width 320 --screen-height 180 --data-dir /tmp/corvel-window-probe";
+    const std::string data = "/tmp/corvel-window-probe-" + std::to_string(getpid());
+    const std::string probe = "--scene title --frames 2 --screen-width 320 --screen-height 180 --data-dir " + data;
     const auto opens = [&](const std::string& p) {
-      return RunProgram(p, program, probe).output.find("Cannot open the game window") == std::string::npos;
+      const bool opened = RunProgram(p, program, probe).output.find("Cannot open the game window") == std::string::npos;
+      std::filesystem::remove_all(data);
+      return opened;
     };
     const std::string offscreen = "SDL_VIDEODRIVER=offscreen";
     if (opens(offscreen)) return offscreen;

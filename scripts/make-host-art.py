@@ -6,29 +6,15 @@ soft edge. Run again after changing a shape; the output is deterministic.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from uikit import coverage, rounded_distance, save_png  # noqa: E402  the shared PNG writer and shapes
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui", "host")
 
 
 def write_png(path, width, height, pixels):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            r, g, b, a = pixels[y * width + x]
-            raw += bytes((clamp8(r), clamp8(g), clamp8(b), clamp8(a)))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    save_png(path, width, height, [tuple(clamp8(c) for c in p) for p in pixels])
 
 
 def clamp8(v):
@@ -49,15 +35,8 @@ def over(dst, src, coverage):
     return tuple((src[i] * sa + dst[i] * da * (1 - sa)) / oa for i in range(3)) + (oa * 255,)
 
 
-def round_rect_sd(x, y, w, h, r):
-    qx = abs(x - w / 2) - (w / 2 - r)
-    qy = abs(y - h / 2) - (h / 2 - r)
-    outside = math.hypot(max(qx, 0), max(qy, 0))
-    return outside + min(max(qx, qy), 0) - r
-
-
-def cover(sd):
-    return max(0.0, min(1.0, 0.5 - sd))
+round_rect_sd = rounded_distance
+cover = coverage
 
 
 class Canvas:

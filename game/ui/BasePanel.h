@@ -56,14 +56,14 @@ public:
 
   // The buttons' click sound (every screen's, and the menu pages').
   static void PlayClick();
+  // Subscribes a click handler that plays the click sound after its work (unless told not to).
+  static void OnClick(const Ref<Button>& button, std::function<void()> work, bool clickSound = true);
 
   void PanelFadeIn();
   void PanelFadeOut();
   void ButtonsAnime();
 
 protected:
-  // Subscribes a click handler that plays the click sound after its work (unless told not to).
-  static void OnClick(const Ref<Button>& button, std::function<void()> work, bool clickSound = true);
   // Shows or hides an optional widget's object.
   static void Show(Component* widget, bool shown);
   // The end and pause screens' restart, for one brawn: time runs again, the level starts over (for

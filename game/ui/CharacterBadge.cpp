@@ -25,26 +25,18 @@ void CharacterBadge::Fields(FieldVisitor& v) {
 }
 
 void CharacterBadge::Start() {
-  if (playButton) playButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
-    PlayThisCharacter();
-  });
-  if (previewButton) previewButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
+  BasePanel::OnClick(playButton, [this] { PlayThisCharacter(); });
+  BasePanel::OnClick(previewButton, [this] {
     if (CharacterCreatorS) CharacterCreatorS->PreviewCharacter(Index);
   });
   // A saved character and its progress go for good: the player says so first.
-  if (deleteButton) deleteButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
+  BasePanel::OnClick(deleteButton, [this] {
     Popup* popup = Popup::Pop();
     if (!popup) return Delete();
     Ref<CharacterBadge> self = this;
     const std::string& name = CharacterData.PlayerName;
     popup->Asking(AdShow::AdFanYi("删除角色 " + name + "？", "Delete " + name + "?"),
-                  [self] {
-                    if (self) self->Delete();
-                  },
-                  [] {});
+                  [self] { if (self) self->Delete(); }, [] {});
   });
 }
 

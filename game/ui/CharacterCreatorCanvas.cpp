@@ -1,6 +1,7 @@
 #include "game/ui/CharacterCreatorCanvas.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
@@ -62,16 +63,9 @@ void CharacterCreatorCanvas::Fields(FieldVisitor& v) {
 
 void CharacterCreatorCanvas::Start() {
   const auto field = [this] { return nameField ? nameField->Text() : std::string(); };
-  if (createButton) createButton->onClick.Subscribe([this, field] {
-    BasePanel::PlayClick();
-    CreateCharacter(field());
-  });
-  if (renameButton) renameButton->onClick.Subscribe([this, field] {
-    BasePanel::PlayClick();
-    RenameCharacter(field());
-  });
-  if (playButton) playButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
+  BasePanel::OnClick(createButton, [this, field] { CreateCharacter(field()); });
+  BasePanel::OnClick(renameButton, [this, field] { RenameCharacter(field()); });
+  BasePanel::OnClick(playButton, [this] {
     if (!characterLoaded.PlayerName.empty()) SelectCharacter(characterLoaded);
   });
   // The spot is a scene object: a canvas made from a template finds it by name.
@@ -155,10 +149,8 @@ void CharacterCreatorCanvas::CreateCharacter(const std::string& textName) {
   if (!characters || textName.empty()) return;
   if (!characters->CreateCharacter(textName)) return;
   Setup();
-  // The new character is the last of the list: show it.
-  indexCharacter = std::max(0, static_cast<int>(Corvel::Get().playerSave
-                                                    ? Corvel::Get().playerSave->LoadAllCharacters().size()
-                                                    : 1) - 1);
+  // The new character is the last of the list: past the end, the load clamps onto it.
+  indexCharacter = std::numeric_limits<int>::max();
   LoadCharacters();
   if (nameField) nameField->SetTextWithoutNotify("");
   if (MainMenuManager* menu = MainMenuManager::menu()) menu->OpenPanelByNameNoPreviousSave("Home");

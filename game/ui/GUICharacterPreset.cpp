@@ -34,14 +34,8 @@ void GUICharacterPreset::Fields(FieldVisitor& v) {
 }
 
 void GUICharacterPreset::Start() {
-  if (selectButton) selectButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
-    Select();
-  });
-  if (videoButton) videoButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
-    VideoLevel();
-  });
+  BasePanel::OnClick(selectButton, [this] { Select(); });
+  BasePanel::OnClick(videoButton, [this] { VideoLevel(); });
   AdIconselect();
 }
 

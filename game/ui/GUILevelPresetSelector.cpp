@@ -35,14 +35,8 @@ bool GUILevelPresetSelector::IsTeamDeathmatch(const LevelPreset& level) {
 }
 
 void GUILevelPresetSelector::Start() {
-  if (selectButton) selectButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
-    Select();
-  });
-  if (videoButton) videoButton->onClick.Subscribe([this] {
-    BasePanel::PlayClick();
-    VideoLevel();
-  });
+  BasePanel::OnClick(selectButton, [this] { Select(); });
+  BasePanel::OnClick(videoButton, [this] { VideoLevel(); });
   AdIconselect();
   if (!Level) return;
   if (Icon && !Level->Icon.empty()) Icon->texture = Level->Icon;

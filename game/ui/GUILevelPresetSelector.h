@@ -1,10 +1,8 @@
 #pragma once
 // One entry of the menu's level list: the level's picture, name and text in the language, and
 // the advert marker over a level that is unlocked by watching a video (the sandbox and the team
-// levels; the others are free). Choosing it makes it the
-// level the menu starts and goes back to the page before the list.
-
-#include <string_view>
+// levels; the others are free). Choosing it makes it the level the menu starts and goes back to
+// the page before the list.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -43,7 +43,6 @@ void MainMenuManager::Awake() { world().Service<Slot>().value = this; }
 
 void MainMenuManager::Start() {
   if (GameManager* game = Corvel::Get().gameManager.Get()) game->IsPlaying = false;
-  world().Service<Slot>().value = this;
   MouseLock::SetMouseLocked(false);
   if (!characterCreator) characterCreator = world().FindObjectOfType<CharacterCreatorCanvas>();
   if (PreferenceStore* store = world().Preferences()) SceneStart = store->GetInt(kStartSceneKey, 0);

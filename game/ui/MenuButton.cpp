@@ -33,12 +33,6 @@ void MenuButton::Run() {
     case MenuCommand::HostGameLan: menu->EnterGame(CorvelGameType::HostLan); break;
     case MenuCommand::ConnectIP: menu->ConnectIP(); break;
     case MenuCommand::FindInternetGame: menu->FindInternetGame(); break;
-    case MenuCommand::StopFindGame:
-      menu->StopFindGame();
-      menu->OpenPreviousPanel();
-      break;
-    case MenuCommand::ConnectingDeny: menu->ConnectingDeny(); break;
-    case MenuCommand::ExitGame: menu->ExitGame(); break;
   }
 }
 

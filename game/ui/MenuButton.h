@@ -20,9 +20,6 @@ enum class MenuCommand {
   HostGameLan = 5,
   ConnectIP = 6,
   FindInternetGame = 7,
-  StopFindGame = 8,       // and back to the previous page
-  ConnectingDeny = 9,
-  ExitGame = 10,
 };
 
 class MenuButton : public Component {

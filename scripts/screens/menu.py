@@ -6,7 +6,7 @@ from uikit import (ACCENT, PANEL, PANEL_EDGE, SOFT, WHITE, box, button, image, l
                    sprite, stretch)
 
 # What a page button does (the menu's MenuCommand).
-OPEN_PAGE, PREVIOUS, MAIN_PANEL, SINGLE, HOST_ONLINE, HOST_LAN, CONNECT_IP, FIND, STOP_FIND = range(9)
+OPEN_PAGE, PREVIOUS, MAIN_PANEL, SINGLE, HOST_ONLINE, HOST_LAN, CONNECT_IP, FIND = range(8)
 
 CARD_TOP = (34, 40, 56)
 DIM = [0.6, 0.65, 0.74, 1]
